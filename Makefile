@@ -1,0 +1,57 @@
+# The two commands: `make run` and `make test`. Both install what is missing first.
+BUILD ?= build
+BUILD_TYPE ?= RelWithDebInfo
+WERROR := $(if $(CI),ON,OFF)
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVARNOK_WERROR=$(WERROR)
+
+.PHONY: all deps test-deps build run test check format check-format check-sanitizers bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+test-deps:
+	@bash scripts/install-deps.sh --test
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD)
+
+run: build
+	@if [ -z "$$DISPLAY" ]; then \
+	  echo "varnok needs a graphical session: DISPLAY is not set. Start it from a desktop (or under Xvfb)." >&2; \
+	  exit 1; \
+	fi
+	$(BUILD)/src/varnok
+
+test: test-deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD)
+	cd $(BUILD) && ctest --output-on-failure --timeout 600
+
+# Contributors' gate: formatting and both sanitizer builds of the test suite.
+check: check-format check-sanitizers
+
+check-format: test-deps
+	@files=$$(git ls-files '*.cpp' '*.h'); \
+	clang-format --dry-run --Werror $$files && echo "formatting: ok"
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+check-sanitizers: test-deps
+	cmake -S . -B build-asan $(CMAKE_FLAGS) -DVARNOK_SANITIZE=address -DVARNOK_BENCH=OFF
+	cmake --build build-asan
+	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure --timeout 600 -LE timing
+	cmake -S . -B build-tsan $(CMAKE_FLAGS) -DVARNOK_SANITIZE=thread -DVARNOK_BENCH=OFF
+	cmake --build build-tsan
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --output-on-failure --timeout 600 -LE timing
+
+bench: build
+	bash bench/run-benchmarks.sh
+
+clean:
+	rm -rf $(BUILD) build-asan build-tsan

@@ -1,0 +1,48 @@
+// Start-up: the process-wide values, the shared state, the window and the threads.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/form.h"
+#include "core/main_window.h"
+#include "core/state.h"
+#include "engine/engine.h"
+#include "ui/views.h"
+
+namespace varnok {
+
+struct App {
+    bool TRAY_AVAILABLE = false;
+    std::string BASE_DIR;
+    std::string CONFIG_FILE;
+    std::string ICON_FILE;
+
+    RunState run;
+    SettingsStore settings;
+    ModeFlags modes;
+    Form form;
+    std::unique_ptr<Engine> engine;
+    Window window;
+    Views views;
+};
+
+// What start-up takes from the platform; tests pass fakes.
+struct Platform {
+    platform::Mouse mouse;
+    platform::Keyboard keyboard;
+    Clock clock;
+    Random rng;
+};
+
+// Steps 1 to 14 and 18 of start-up on the UI thread (a QApplication must exist).
+// The returned App lives for the rest of the process.
+App& build_app(const std::string& base_dir, bool tray_available, Platform platform);
+
+// Starts the click worker on a background thread for the life of the process.
+void start_click_worker(App& app);
+
+// The program: start-up, then the main loop. Returns the process's exit status.
+int run_program(int argc, char** argv);
+
+} // namespace varnok

@@ -1,0 +1,85 @@
+#include "core/paths.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace varnok {
+
+std::string normalise_path(const std::string& path, const std::string& cwd) {
+    std::string full;
+    if (path.empty() || path[0] != '/') {
+        full.append(cwd);
+        full.push_back('/');
+    }
+    full.append(path);
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i <= full.size()) {
+        std::size_t j = full.find('/', i);
+        if (j == std::string::npos)
+            j = full.size();
+        std::string part = full.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string out;
+    for (const auto& p : parts) {
+        out.push_back('/');
+        out.append(p);
+    }
+    return out.empty() ? "/" : out;
+}
+
+std::string join_path(const std::string& dir, const std::string& name) {
+    std::string out = dir;
+    if (out.empty() || out.back() != '/')
+        out.push_back('/');
+    out.append(name);
+    return out;
+}
+
+std::string base_dir_from(const std::string& argv0, const std::string& cwd,
+                          const std::string& path_env,
+                          const std::function<bool(const std::string&)>& is_executable) {
+    std::string program = argv0;
+    if (argv0.find('/') == std::string::npos && !argv0.empty()) {
+        std::size_t i = 0;
+        while (i <= path_env.size()) {
+            std::size_t j = path_env.find(':', i);
+            if (j == std::string::npos)
+                j = path_env.size();
+            // An empty PATH entry means the working directory.
+            std::string dir = j > i ? path_env.substr(i, j - i) : std::string(1, '.');
+            std::string candidate = join_path(dir, argv0);
+            if (is_executable(candidate)) {
+                program = candidate;
+                break;
+            }
+            i = j + 1;
+        }
+    }
+    std::string full = normalise_path(program, cwd);
+    std::size_t slash = full.rfind('/');
+    return slash == 0 ? "/" : full.substr(0, slash);
+}
+
+std::string base_dir_of_process(const char* argv0) {
+    char buf[PATH_MAX];
+    std::string cwd = getcwd(buf, sizeof buf) ? buf : "/";
+    const char* path = std::getenv("PATH");
+    return base_dir_from(argv0 ? argv0 : "", cwd, path ? path : "", [](const std::string& p) {
+        struct stat st {};
+        return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(p.c_str(), X_OK) == 0;
+    });
+}
+
+} // namespace varnok

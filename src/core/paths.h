@@ -1,0 +1,24 @@
+// The base directory: where the program lives and keeps its files.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace varnok {
+
+// Lexically normalised absolute form of `path` against `cwd` (no symbolic link is
+// followed): "." and empty parts dropped, ".." removes the part before it.
+std::string normalise_path(const std::string& path, const std::string& cwd);
+
+// The directory of the program from the first word of its command line. With no slash
+// in it the program was found through PATH: search PATH as the shell does.
+std::string base_dir_from(const std::string& argv0, const std::string& cwd,
+                          const std::string& path_env,
+                          const std::function<bool(const std::string&)>& is_executable);
+
+// The same for this process.
+std::string base_dir_of_process(const char* argv0);
+
+std::string join_path(const std::string& dir, const std::string& name);
+
+} // namespace varnok

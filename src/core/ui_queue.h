@@ -1,0 +1,25 @@
+// post_to_ui: the one way other threads get widget work done. Work runs on the UI
+// thread in posting order. The queue is our own (a mutex-guarded deque) so that its
+// synchronisation is visible to the thread sanitizer.
+#pragma once
+
+#include <functional>
+
+namespace varnok {
+
+using UiTask = std::function<void()>;
+
+void post_to_ui(UiTask task);
+
+// Called on the UI thread: runs posted work one task at a time, in order, until the
+// queue is empty. Safe to re-enter from a nested event loop (a modal box).
+void run_posted_ui_work();
+
+// How a post wakes the UI thread; set once by the UI layer before any thread posts.
+void set_ui_waker(std::function<void()> wake);
+
+// Connects the queue to the running Qt event loop (an eventfd watched on the UI thread).
+// Returns false when the wake-up channel cannot be created.
+bool install_qt_ui_queue();
+
+} // namespace varnok

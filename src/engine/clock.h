@@ -1,0 +1,28 @@
+// Time and randomness, replaceable so that the engine is tested deterministically.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace varnok {
+
+struct Clock {
+    std::function<double()> wall;              // seconds since the epoch, with a fraction
+    std::function<std::int64_t()> mono_ns;     // monotonic nanoseconds
+    std::function<void(std::int64_t)> sleep_ms; // a plain sleep that ends on time
+};
+
+struct Random {
+    std::function<std::int64_t(std::int64_t, std::int64_t)> uniform_int; // closed range
+    std::function<double()> uniform01;                                   // in [0, 1)
+};
+
+Clock system_clock();
+Random system_random();
+
+// Sleeps until the monotonic deadline: a kernel sleep to just before it and a short
+// spin for the rest, so the sleep neither ends early nor overshoots by the scheduler's
+// slack. Any length is taken, in pieces if needed.
+void precise_sleep_ms(std::int64_t ms);
+
+} // namespace varnok

@@ -1,0 +1,140 @@
+#include "engine/engine.h"
+
+#include <cmath>
+
+#include "core/convert.h"
+
+namespace varnok {
+
+platform::Button button_for(const std::string& mouse_button) {
+    if (mouse_button == "right")
+        return platform::Button::right;
+    if (mouse_button == "middle")
+        return platform::Button::middle;
+    return platform::Button::left;
+}
+
+void take_cps_sample_if_due(Engine& e) {
+    std::int64_t now = e.clock.mono_ns();
+    if (now - e.last_sample_ns < kSampleSpacingNs)
+        return;
+    {
+        std::lock_guard lock(e.run.cps_mutex);
+        CpsValues& cps = e.run.cps;
+        std::int64_t sample = e.run.last_second_clicks.exchange(0);
+        cps.history.push_back(sample);
+        if (cps.history.size() > kCpsHistoryLength)
+            cps.history.pop_front();
+        cps.current = sample;
+        double sum = 0;
+        for (auto v : cps.history)
+            sum += static_cast<double>(v);
+        cps.avg = sum / static_cast<double>(cps.history.size());
+        e.last_sample_ns = now;
+    }
+    e.post(e.view.update_cps_graph);
+}
+
+void clicker_pass(Engine& e) {
+    take_cps_sample_if_due(e);
+    bool running = e.run.clicking.load() && !e.run.paused.load() && !e.run.macro_playback.load();
+    if (!running) {
+        e.clock.sleep_ms(kIdleSleepMs);
+        return;
+    }
+    if (e.gate && !e.gate())
+        return;
+    do_click(e);
+    if (e.settings.get().anti_afk_enabled)
+        anti_afk_step(e);
+    std::int64_t limit = e.settings.get().repeat_count;
+    if (limit > 0 && e.run.clicks_made.load() >= limit)
+        stop_clicking(e);
+    e.clock.sleep_ms(e.settings.interval_ms());
+}
+
+void clicker_loop(Engine& e) {
+    e.last_sample_ns = e.clock.mono_ns();
+    for (;;)
+        clicker_pass(e);
+}
+
+void do_click(Engine& e) {
+    const ClickerSettings s = e.settings.get();
+    platform::Button button = button_for(s.mouse_button);
+    std::int64_t jx = 0, jy = 0;
+    if (s.jitter_enabled) {
+        jx = e.rng.uniform_int(-3, 3);
+        jy = e.rng.uniform_int(-3, 3);
+    }
+    platform::Point at = s.use_fixed_pos ? platform::Point{s.pos_x, s.pos_y} : e.mouse.position();
+    e.mouse.set_position({at.x + jx, at.y + jy});
+    if (s.burst_count > 1) {
+        for (std::int64_t i = 0; i < s.burst_count; ++i) {
+            e.mouse.click(button);
+            e.clock.sleep_ms(kBurstGapMs);
+        }
+    } else if (s.click_type == "double") {
+        e.mouse.double_click(button);
+    } else {
+        e.mouse.click(button);
+    }
+    e.run.clicks_made.fetch_add(1);
+    e.run.last_second_clicks.fetch_add(1);
+    e.post(e.view.update_status);
+    e.post(e.view.update_cps_graph);
+}
+
+void anti_afk_step(Engine& e) {
+    if (e.rng.uniform01() >= 0.1)
+        return;
+    std::int64_t dx = e.rng.uniform_int(-10, 10);
+    std::int64_t dy = e.rng.uniform_int(-10, 10);
+    e.mouse.move_by(dx, dy);
+    if (e.rng.uniform01() >= 0.5)
+        return;
+    platform::Key key = e.rng.uniform_int(0, 1) == 0 ? platform::Key::shift : platform::Key::alt;
+    e.keyboard.press(key);
+    e.keyboard.release(key);
+}
+
+bool start_clicking(Engine& e, const Form& form) {
+    if (e.run.clicking.load() || e.run.macro_playback.load())
+        return false;
+    if (!read_gui_settings(form, e.settings))
+        return false;
+    e.run.paused.store(false);
+    e.run.clicks_made.store(0);
+    e.run.start_mono_ns.store(e.clock.mono_ns());
+    e.run.start_time.store(e.clock.wall());
+    e.run.clicking.store(true);
+    RunView& v = e.view;
+    e.post([&v] { v.set_start_caption("Running..."); });
+    e.post([&v] { v.set_status("Status: Running"); });
+    e.post(v.update_timer);
+    return true;
+}
+
+void stop_clicking(Engine& e) {
+    e.run.clicking.store(false);
+    e.run.paused.store(false);
+    e.run.start_time.store(std::nan(""));
+    Engine* engine = &e;
+    e.post([engine] {
+        std::string key = engine->start_key_name ? engine->start_key_name() : "f6";
+        engine->view.set_start_caption("Start (" + key + ")");
+    });
+    RunView& v = e.view;
+    e.post([&v] { v.set_status("Status: Stopped"); });
+    e.post(v.update_status);
+    e.post(v.update_timer);
+}
+
+void toggle_pause(Engine& e) {
+    e.run.paused.store(!e.run.paused.load());
+    RunState& run = e.run;
+    RunView& v = e.view;
+    e.post([&run, &v] { v.set_status(run.paused.load() ? "Status: Paused" : "Status: Running"); });
+}
+
+} // namespace varnok

@@ -1,0 +1,19 @@
+// The input facility on X11: XTest clicks, moves and key taps. Every thread that uses
+// these functions gets its own X connection, opened on first use.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace varnok::platform {
+
+// Call once, before any other thread starts: makes Xlib thread-aware and installs our
+// X error handler (a protocol error is reported on the error output, never fatal).
+// Returns false with a reason when the display cannot be opened.
+bool x11_init(std::string& error);
+
+Mouse x11_mouse();
+Keyboard x11_keyboard();
+
+} // namespace varnok::platform

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/paths.h"
+
+namespace varnok {
+namespace {
+
+TEST(base_dir, from_the_program_path) {
+    auto none = [](const std::string&) { return false; };
+    struct Case {
+        const char *argv0, *cwd, *want;
+    };
+    const Case cases[] = {
+        {"/opt/varnok/varnok", "/home/u", "/opt/varnok"},
+        {"./varnok", "/home/u/app", "/home/u/app"},
+        {"../app/bin/varnok", "/home/u/other", "/home/u/app/bin"},
+        {"bin//./varnok", "/srv", "/srv/bin"},
+        {"/varnok", "/tmp", "/"},
+        {"varnok", "/home/u", "/home/u"}, // not on PATH: the working directory
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(base_dir_from(c.argv0, c.cwd, "/usr/bin", none), c.want) << c.argv0;
+}
+
+TEST(base_dir, bare_name_is_searched_on_path_like_the_shell) {
+    std::set<std::string> executables = {"/opt/b/varnok", "/opt/c/varnok"};
+    auto exists = [&](const std::string& p) { return executables.count(p) > 0; };
+    EXPECT_EQ(base_dir_from("varnok", "/home/u", "/usr/bin:/opt/b:/opt/c", exists), "/opt/b");
+    EXPECT_EQ(base_dir_from("varnok", "/opt/c", "/usr/bin::/opt/b",
+                            [](const std::string& p) { return p == "./varnok"; }),
+              "/opt/c");
+}
+
+TEST(join_path, one_separator) {
+    EXPECT_EQ(join_path("/a", "Varnok.ini"), "/a/Varnok.ini");
+    EXPECT_EQ(join_path("/", "Varnok.ini"), "/Varnok.ini");
+}
+
+} // namespace
+} // namespace varnok

@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <limits>
+#include <thread>
+
+#include "engine/engine.h"
+#include "fakes/fake_platform.h"
+
+namespace varnok {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// An engine on fakes. Posted work is queued and run by `drain`, as the UI thread would.
+struct Rig {
+    RunState run;
+    SettingsStore settings;
+    fake::Recorder rec;
+    fake::FakeTime time;
+    fake::ScriptedRandom rnd;
+    std::vector<std::function<void()>> posted;
+    Calls ui; // what the posted work did to widgets
+    Form form;
+    Engine e{run, settings, fake::mouse(rec), fake::keyboard(rec), {}, {}, {}, {}, {}, {}, 0};
+
+    Rig() {
+        time.recorder = &rec;
+        e.clock = time.clock();
+        e.rng = rnd.random();
+        e.post = [this](std::function<void()> f) { posted.push_back(std::move(f)); };
+        e.view.set_start_caption = [this](const std::string& t) { ui.push_back("caption " + t); };
+        e.view.set_status = [this](const std::string& t) { ui.push_back("status " + t); };
+        e.view.update_status = [this] { ui.push_back("update_status"); };
+        e.view.update_timer = [this] { ui.push_back("update_timer"); };
+        e.view.update_cps_graph = [this] { ui.push_back("update_cps_graph"); };
+        e.gate = [] { return true; };
+        e.start_key_name = [] { return std::string("f6"); };
+        e.last_sample_ns = time.mono_ns;
+    }
+    Calls drain() {
+        auto work = std::move(posted);
+        posted.clear();
+        for (auto& f : work)
+            f();
+        auto out = std::move(ui);
+        ui.clear();
+        return out;
+    }
+    void settings_with(const std::function<void(ClickerSettings&)>& change) {
+        ClickerSettings s;
+        change(s);
+        settings.replace(s);
+    }
+};
+
+TEST(do_click, default_single_left_at_cursor_with_jitter) {
+    Rig r;
+    r.rnd.ints = {3, -2};
+    do_click(r.e);
+    EXPECT_EQ(r.rec.take(), (Calls{"move 503 398", "click left"}));
+    EXPECT_EQ(r.rnd.ranges, (std::vector<std::pair<std::int64_t, std::int64_t>>{{-3, 3}, {-3, 3}}));
+    EXPECT_EQ(r.run.clicks_made, 1);
+    EXPECT_EQ(r.run.last_second_clicks, 1);
+    EXPECT_EQ(r.drain(), (Calls{"update_status", "update_cps_graph"}));
+}
+
+TEST(do_click, cursor_is_set_even_without_offsets) {
+    Rig r;
+    r.settings_with([](ClickerSettings& s) { s.jitter_enabled = false; });
+    do_click(r.e);
+    EXPECT_EQ(r.rec.take(), (Calls{"move 500 400", "click left"}));
+    EXPECT_TRUE(r.rnd.ranges.empty());
+}
+
+TEST(do_click, fixed_point_ignores_the_cursor) {
+    Rig r;
+    r.settings_with([](ClickerSettings& s) {
+        s.jitter_enabled = false;
+        s.use_fixed_pos = true;
+        s.pos_x = 100;
+        s.pos_y = 200;
+    });
+    do_click(r.e);
+    r.rec.cursor = {9, 9};
+    do_click(r.e);
+    EXPECT_EQ(r.rec.take(), (Calls{"move 100 200", "click left", "move 100 200", "click left"}));
+}
+
+TEST(do_click, button_and_click_type_table) {
+    struct Case {
+        const char *button, *type;
+        std::int64_t burst;
+        Calls want;
+    };
+    const Case cases[] = {
+        {"left", "single", 1, {"click left"}},
+        {"right", "single", 1, {"click right"}},
+        {"middle", "double", 1, {"double middle"}},
+        {"sideways", "single", 1, {"click left"}},
+        {"left", "triple", 1, {"click left"}},
+        {"right", "double", 0, {"double right"}},
+        {"left", "double", 3,
+         {"click left", "sleep 20", "click left", "sleep 20", "click left", "sleep 20"}},
+    };
+    for (const auto& c : cases) {
+        Rig r;
+        r.settings_with([&](ClickerSettings& s) {
+            s.jitter_enabled = false;
+            s.mouse_button = c.button;
+            s.click_type = c.type;
+            s.burst_count = c.burst;
+        });
+        do_click(r.e);
+        Calls got = r.rec.take();
+        got.erase(got.begin()); // the cursor move
+        EXPECT_EQ(got, c.want) << c.button << " " << c.type << " " << c.burst;
+        EXPECT_EQ(r.run.clicks_made, 1);
+    }
+}
+
+TEST(anti_afk, move_then_maybe_a_key) {
+    Rig r;
+    r.rnd.draws = {0.05, 0.4};
+    r.rnd.ints = {-10, 10, 1};
+    anti_afk_step(r.e);
+    EXPECT_EQ(r.rec.take(), (Calls{"move_by -10 10", "press alt", "release alt"}));
+
+    r.rnd.draws = {0.09, 0.5};
+    r.rnd.ints = {4, -4};
+    anti_afk_step(r.e);
+    EXPECT_EQ(r.rec.take(), (Calls{"move_by 4 -4"}));
+
+    r.rnd.draws = {0.1};
+    anti_afk_step(r.e);
+    EXPECT_TRUE(r.rec.take().empty());
+}
+
+TEST(anti_afk, rates_over_many_actions) {
+    RunState run;
+    SettingsStore settings;
+    fake::Recorder rec;
+    fake::FakeTime time;
+    Engine e{run, settings, fake::mouse(rec), fake::keyboard(rec), time.clock(), system_random(),
+             [](std::function<void()>) {}, {}, {}, {}, 0};
+    const int n = 20000;
+    for (int i = 0; i < n; ++i)
+        anti_afk_step(e);
+    int moves = 0, taps = 0;
+    for (const auto& c : rec.take()) {
+        moves += c.rfind("move_by", 0) == 0;
+        taps += c.rfind("press", 0) == 0;
+    }
+    EXPECT_NEAR(moves / double(n), 0.1, 0.015);
+    EXPECT_NEAR(taps / double(n), 0.05, 0.01);
+}
+
+TEST(run_control, start_publishes_and_posts_in_order) {
+    Rig r;
+    r.run.paused = true;
+    r.run.clicks_made = 50;
+    r.form.ms_var.set("250");
+    ASSERT_TRUE(start_clicking(r.e, r.form));
+    EXPECT_TRUE(r.run.clicking);
+    EXPECT_FALSE(r.run.paused);
+    EXPECT_EQ(r.run.clicks_made, 0);
+    EXPECT_DOUBLE_EQ(r.run.start_time, r.time.wall);
+    EXPECT_EQ(r.settings.interval_ms(), 250);
+    // No refresh of the clicks label at a start.
+    EXPECT_EQ(r.drain(), (Calls{"caption Running...", "status Status: Running", "update_timer"}));
+}
+
+TEST(run_control, start_ignored_while_running_or_playing) {
+    Rig r;
+    ASSERT_TRUE(start_clicking(r.e, r.form));
+    r.drain();
+    r.run.clicks_made = 7;
+    r.form.ms_var.set("999");
+    EXPECT_FALSE(start_clicking(r.e, r.form));
+    EXPECT_EQ(r.run.clicks_made, 7);
+    EXPECT_EQ(r.settings.interval_ms(), 100);
+    EXPECT_TRUE(r.drain().empty());
+
+    Rig p;
+    p.run.macro_playback = true;
+    EXPECT_FALSE(start_clicking(p.e, p.form));
+    EXPECT_FALSE(p.run.clicking);
+}
+
+TEST(run_control, failed_conversion_starts_nothing) {
+    Rig r;
+    r.form.burst_var.set("many");
+    EXPECT_FALSE(start_clicking(r.e, r.form));
+    EXPECT_FALSE(r.run.clicking);
+    EXPECT_TRUE(r.drain().empty());
+}
+
+TEST(run_control, stop_lowers_flags_at_once_and_posts_widget_work) {
+    Rig r;
+    ASSERT_TRUE(start_clicking(r.e, r.form));
+    r.drain();
+    r.run.paused = true;
+    r.e.start_key_name = [] { return std::string("f9"); };
+    stop_clicking(r.e);
+    EXPECT_FALSE(r.run.clicking);
+    EXPECT_FALSE(r.run.paused);
+    EXPECT_TRUE(std::isnan(r.run.start_time.load()));
+    EXPECT_EQ(r.drain(), (Calls{"caption Start (f9)", "status Status: Stopped", "update_status",
+                                "update_timer"}));
+    stop_clicking(r.e); // while idle: the same widget work again
+    EXPECT_EQ(r.drain().size(), 4u);
+}
+
+TEST(run_control, pause_and_resume) {
+    Rig r;
+    ASSERT_TRUE(start_clicking(r.e, r.form));
+    r.drain();
+    r.run.clicks_made = 3;
+    toggle_pause(r.e);
+    EXPECT_TRUE(r.run.paused);
+    EXPECT_EQ(r.drain(), (Calls{"status Status: Paused"}));
+    r.rec.take();
+    clicker_pass(r.e);
+    EXPECT_EQ(r.rec.take(), (Calls{"sleep 50"})); // idles, no click
+    toggle_pause(r.e);
+    EXPECT_EQ(r.drain(), (Calls{"status Status: Running"}));
+    clicker_pass(r.e);
+    EXPECT_EQ(r.run.clicks_made, 4);
+    EXPECT_TRUE(r.run.clicking);
+}
+
+TEST(clicker_pass, running_pass_clicks_then_sleeps_the_interval) {
+    Rig r;
+    r.form.jitter_var.set(false);
+    r.form.ms_var.set("10");
+    ASSERT_TRUE(start_clicking(r.e, r.form));
+    clicker_pass(r.e);
+    EXPECT_EQ(r.rec.take(), (Calls{"move 500 400", "click left", "sleep 10"}));
+}
+
+TEST(clicker_pass, gate_refusal_ends_the_pass_without_sleep) {
+    Rig r;
+    ASSERT_TRUE(start_clicking(r.e, r.form));
+    r.e.gate = [] { return false; };
+    clicker_pass(r.e);
+    EXPECT_TRUE(r.rec.take().empty());
+    EXPECT_EQ(r.run.clicks_made, 0);
+}
+
+TEST(clicker_pass, idle_while_macro_plays) {
+    Rig r;
+    r.run.clicking = true;
+    r.run.macro_playback = true;
+    clicker_pass(r.e);
+    EXPECT_EQ(r.rec.take(), (Calls{"sleep 50"}));
+}
+
+TEST(clicker_pass, repeat_limit_stops_after_exactly_n_actions) {
+    Rig r;
+    r.form.rep_infinite_var.set(false);
+    r.form.rep_count_var.set("5");
+    r.form.burst_var.set("3");
+    ASSERT_TRUE(start_clicking(r.e, r.form));
+    for (int i = 0; i < 20; ++i)
+        clicker_pass(r.e);
+    EXPECT_EQ(r.run.clicks_made, 5);
+    EXPECT_FALSE(r.run.clicking);
+    int clicks = 0;
+    for (const auto& c : r.rec.take())
+        clicks += c == "click left";
+    EXPECT_EQ(clicks, 15);
+    Calls ui = r.drain();
+    auto stop = std::find(ui.begin(), ui.end(), "caption Start (f6)");
+    ASSERT_LE(stop + 4, ui.end());
+    EXPECT_EQ(Calls(stop, stop + 4), (Calls{"caption Start (f6)", "status Status: Stopped",
+                                            "update_status", "update_timer"}));
+    EXPECT_EQ(std::count(ui.begin(), ui.end(), "caption Start (f6)"), 1);
+}
+
+TEST(clicker_pass, limit_stop_still_sleeps_the_interval) {
+    Rig r;
+    r.form.rep_infinite_var.set(false);
+    r.form.ms_var.set("300");
+    ASSERT_TRUE(start_clicking(r.e, r.form));
+    r.rec.take();
+    clicker_pass(r.e);
+    Calls got = r.rec.take();
+    EXPECT_EQ(got.back(), "sleep 300");
+    EXPECT_FALSE(r.run.clicking);
+}
+
+TEST(clicker_pass, huge_interval_is_slept_whole) {
+    Rig r;
+    r.form.hrs_var.set("99999999999999");
+    ASSERT_TRUE(start_clicking(r.e, r.form));
+    r.rec.take();
+    clicker_pass(r.e);
+    EXPECT_EQ(r.rec.take().back(),
+              "sleep " + std::to_string(std::numeric_limits<std::int64_t>::max()));
+}
+
+TEST(precise_sleep, huge_sleep_really_sleeps) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([done] {
+        precise_sleep_ms(std::numeric_limits<std::int64_t>::max());
+        *done = true;
+    }).detach();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(*done);
+}
+
+TEST(precise_sleep, never_ends_early) {
+    using namespace std::chrono;
+    for (int i = 0; i < 5; ++i) {
+        auto t0 = steady_clock::now();
+        precise_sleep_ms(15);
+        EXPECT_GE(steady_clock::now() - t0, milliseconds(15));
+    }
+}
+
+TEST(cps, samples_are_raw_counts_capped_at_60_with_mean) {
+    Rig r;
+    for (int i = 1; i <= 70; ++i) {
+        r.run.last_second_clicks = i;
+        r.time.mono_ns += 1'000'000'000;
+        take_cps_sample_if_due(r.e);
+    }
+    CpsValues cps = r.run.cps_copy();
+    ASSERT_EQ(cps.history.size(), 60u);
+    EXPECT_EQ(cps.history.front(), 11);
+    EXPECT_EQ(cps.history.back(), 70);
+    EXPECT_EQ(cps.current, 70);
+    EXPECT_DOUBLE_EQ(cps.avg, 40.5);
+    EXPECT_EQ(r.run.last_second_clicks, 0);
+}
+
+TEST(cps, sample_only_after_a_full_second) {
+    Rig r;
+    r.run.last_second_clicks = 4;
+    r.time.mono_ns += 999'999'999;
+    take_cps_sample_if_due(r.e);
+    EXPECT_TRUE(r.run.cps_copy().history.empty());
+    r.time.mono_ns += 1;
+    take_cps_sample_if_due(r.e);
+    EXPECT_EQ(r.run.cps_copy().history, (std::deque<std::int64_t>{4}));
+    EXPECT_EQ(r.drain(), (Calls{"update_cps_graph"}));
+}
+
+TEST(cps, five_second_interval_gives_samples_of_one) {
+    Rig r;
+    r.form.sec_var.set("5");
+    r.form.ms_var.set("0");
+    ASSERT_TRUE(start_clicking(r.e, r.form));
+    for (int i = 0; i < 4; ++i)
+        clicker_pass(r.e);
+    CpsValues cps = r.run.cps_copy();
+    EXPECT_EQ(cps.history, (std::deque<std::int64_t>{1, 1, 1}));
+    EXPECT_EQ(cps.current, 1);
+}
+
+TEST(cps, idle_worker_samples_zero_about_every_second) {
+    Rig r;
+    for (int i = 0; i < 100; ++i) // 100 passes of 50 ms: 5 s
+        clicker_pass(r.e);
+    CpsValues cps = r.run.cps_copy();
+    EXPECT_GE(cps.history.size(), 4u);
+    EXPECT_LE(cps.history.size(), 5u);
+    for (auto v : cps.history)
+        EXPECT_EQ(v, 0);
+}
+
+} // namespace
+} // namespace varnok

@@ -1,0 +1,130 @@
+// A recording fake of the input facility, a clock that moves only when slept on, and
+// scripted randomness: tests compare the recorded text instead of mocking calls.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/clock.h"
+#include "platform/platform.h"
+
+namespace varnok::fake {
+
+inline const char* name(platform::Button b) {
+    switch (b) {
+    case platform::Button::left:
+        return "left";
+    case platform::Button::right:
+        return "right";
+    case platform::Button::middle:
+        return "middle";
+    }
+    return "?";
+}
+
+struct Recorder {
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    platform::Point cursor{500, 400};
+
+    void add(std::string s) {
+        std::lock_guard lock(mutex);
+        calls.push_back(std::move(s));
+    }
+    std::vector<std::string> take() {
+        std::lock_guard lock(mutex);
+        auto out = std::move(calls);
+        calls.clear();
+        return out;
+    }
+};
+
+inline platform::Mouse mouse(Recorder& r) {
+    platform::Mouse m;
+    m.position = [&r] {
+        std::lock_guard lock(r.mutex);
+        return r.cursor;
+    };
+    m.set_position = [&r](platform::Point p) {
+        {
+            std::lock_guard lock(r.mutex);
+            r.cursor = p;
+        }
+        r.add("move " + std::to_string(p.x) + " " + std::to_string(p.y));
+    };
+    m.move_by = [&r](std::int64_t dx, std::int64_t dy) {
+        {
+            std::lock_guard lock(r.mutex);
+            r.cursor = {r.cursor.x + dx, r.cursor.y + dy};
+        }
+        r.add("move_by " + std::to_string(dx) + " " + std::to_string(dy));
+    };
+    m.click = [&r](platform::Button b) { r.add(std::string("click ") + name(b)); };
+    m.double_click = [&r](platform::Button b) { r.add(std::string("double ") + name(b)); };
+    return m;
+}
+
+inline platform::Keyboard keyboard(Recorder& r) {
+    platform::Keyboard k;
+    auto key = [](platform::Key k2) { return k2 == platform::Key::shift ? "shift" : "alt"; };
+    k.press = [&r, key](platform::Key k2) { r.add(std::string("press ") + key(k2)); };
+    k.release = [&r, key](platform::Key k2) { r.add(std::string("release ") + key(k2)); };
+    return k;
+}
+
+// Time moves only when a sleep is asked for; each sleep is also recorded.
+struct FakeTime {
+    std::int64_t mono_ns = 1'000'000'000'000;
+    double wall = 1'700'000'000.0;
+    Recorder* recorder = nullptr; // where sleeps are recorded, if anywhere
+
+    Clock clock() {
+        Clock c;
+        c.wall = [this] { return wall; };
+        c.mono_ns = [this] { return mono_ns; };
+        c.sleep_ms = [this](std::int64_t ms) {
+            if (recorder)
+                recorder->add("sleep " + std::to_string(ms));
+            if (ms > 0) {
+                std::int64_t add = ms > INT64_MAX / 1'000'000 ? INT64_MAX / 4 : ms * 1'000'000;
+                mono_ns += add;
+                wall += static_cast<double>(ms) / 1000.0;
+            }
+        };
+        return c;
+    }
+};
+
+// Randomness from scripts: the next whole number and the next draw in [0, 1) are taken
+// from the front of each queue; an empty queue answers the low end of the range / 0.99.
+struct ScriptedRandom {
+    std::deque<std::int64_t> ints;
+    std::deque<double> draws;
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges; // every range asked for
+
+    Random random() {
+        Random r;
+        r.uniform_int = [this](std::int64_t lo, std::int64_t hi) {
+            ranges.emplace_back(lo, hi);
+            if (ints.empty())
+                return lo;
+            auto v = ints.front();
+            ints.pop_front();
+            return v;
+        };
+        r.uniform01 = [this] {
+            if (draws.empty())
+                return 0.99;
+            auto v = draws.front();
+            draws.pop_front();
+            return v;
+        };
+        return r;
+    }
+};
+
+} // namespace varnok::fake
