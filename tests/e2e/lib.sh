@@ -1,0 +1,68 @@
+# Helpers for end-to-end tests; sourced inside xsession.sh, so DISPLAY is private.
+# Usage: source lib.sh VARNOK_BINARY CLICK_COUNTER_BINARY
+set -u
+VARNOK_BIN=$1
+COUNTER_BIN=$2
+E2E_DIR=$(mktemp -d)
+E2E_PIDS=()
+
+e2e_cleanup() {
+  for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null; done
+  wait 2>/dev/null
+  if [ "${E2E_KEEP:-0}" != 1 ]; then rm -rf "$E2E_DIR"; fi
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -f "$E2E_DIR/varnok.err" ]; then echo "--- varnok stderr:" >&2; cat "$E2E_DIR/varnok.err" >&2; fi
+  import -window root "$E2E_DIR/failure.png" 2>/dev/null && echo "screenshot: $E2E_DIR/failure.png" >&2
+  E2E_KEEP=1
+  exit 1
+}
+
+# wait_for SECONDS COMMAND...: polls until the command succeeds.
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -ge $end ] && return 1
+    sleep 0.1
+  done
+}
+
+# The program runs from its own folder, so tests never share settings files.
+start_varnok() {
+  mkdir -p "$E2E_DIR/app"
+  cp "$VARNOK_BIN" "$E2E_DIR/app/varnok"
+  cp "$(dirname "$VARNOK_BIN")/tamsel.ico" "$E2E_DIR/app/" 2>/dev/null || true
+  (cd "$E2E_DIR" && exec ./app/varnok) 2>"$E2E_DIR/varnok.err" &
+  VARNOK_PID=$!
+  E2E_PIDS+=("$VARNOK_PID")
+  wait_for 20 xdotool search --name '^Varnok v1\.2$' >/dev/null 2>&1 || fail "the window did not appear"
+  VARNOK_WIN=$(xdotool search --name '^Varnok v1\.2$' | head -n1)
+  sleep 0.5
+}
+
+# start_counter X Y W H [--focus]: the counting window; its output goes to $COUNTER_OUT.
+start_counter() {
+  COUNTER_OUT="$E2E_DIR/counter.out"
+  "$COUNTER_BIN" "$@" >"$COUNTER_OUT" 2>&1 &
+  E2E_PIDS+=("$!")
+  wait_for 10 grep -q '^ready' "$COUNTER_OUT" || fail "the click counter did not start"
+  read -r _ CX CY CW CH < <(grep '^ready' "$COUNTER_OUT")
+  COUNTER_MID_X=$((CX + CW / 2))
+  COUNTER_MID_Y=$((CY + CH / 2))
+}
+
+press_count() { grep -c '^press' "$COUNTER_OUT" || true; }
+
+# Positions inside the window's client area (600x550 at start).
+BTN_START_X=60; BTN_PAUSE_X=163; BTN_ROW_Y=524
+
+click_in_window() {
+  xdotool mousemove --window "$VARNOK_WIN" "$1" "$2" click 1
+}
+
+# presses_above N: more than N presses have reached the counter.
+presses_above() { [ "$(press_count)" -gt "$1" ]; }

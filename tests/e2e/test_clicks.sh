@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A run started with the start button clicks the counter about every 100 ms, with the
+# cursor drifting at most 3 px per click; the pause button, pressed from the keyboard,
+# stops the clicks and pressed again resumes them.
+source "$(dirname "$0")/lib.sh" "$1" "$2"
+
+start_counter 700 200 400 400
+start_varnok
+
+click_in_window $BTN_START_X $BTN_ROW_Y
+xdotool mousemove $COUNTER_MID_X $COUNTER_MID_Y
+sleep 3
+snapshot="$E2E_DIR/run.txt"
+grep '^press' "$COUNTER_OUT" >"$snapshot"
+n=$(wc -l <"$snapshot")
+[ "$n" -ge 20 ] || fail "expected at least 20 clicks in 3 s, got $n"
+
+awk '
+  $2 != 1 { print "not a left click: " $0; bad = 1 }
+  NR > 1 {
+    dx = $3 - px; dy = $4 - py; if (dx < 0) dx = -dx; if (dy < 0) dy = -dy
+    if (dx > 3 || dy > 3) { print "cursor moved more than 3 px: " prev " -> " $0; bad = 1 }
+  }
+  { px = $3; py = $4; prev = $0 }
+  END { exit bad }' "$snapshot" || fail "click pattern"
+awk 'NR > 1 { print $5 - pt } { pt = $5 }' "$snapshot" | sort -n >"$E2E_DIR/gaps.txt"
+median=$(awk '{ g[NR] = $1 } END { print g[int((NR + 1) / 2)] }' "$E2E_DIR/gaps.txt")
+echo "clicks $n, median gap $median ms"
+[ "$median" -ge 95 ] && [ "$median" -le 130 ] || fail "median gap $median ms is out of 95..130 ms"
+
+# Keyboard: the focus is on the start button after its click; Tab reaches the pause
+# button and the space bar presses it. The pointer stays on the counter.
+xdotool key Tab space
+sleep 0.5
+paused_at=$(press_count)
+sleep 1.5
+[ "$(press_count)" -eq "$paused_at" ] || fail "clicks went on while paused"
+xdotool key space
+wait_for 5 presses_above $((paused_at + 5)) || fail "clicks did not resume"
+echo "ok: clicks, drift, pause and resume"
