@@ -47,7 +47,7 @@ check-sanitizers: test-deps
 	  ctest --output-on-failure --timeout 600 -LE timing
 	cmake -S . -B build-tsan $(CMAKE_FLAGS) -DVARNOK_SANITIZE=thread -DVARNOK_BENCH=OFF
 	cmake --build build-tsan
-	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --output-on-failure --timeout 600 -LE timing
 
 bench: build

@@ -1,7 +1,10 @@
 #include "core/app.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 
@@ -13,6 +16,8 @@
 #include "core/paths.h"
 #include "core/ui_queue.h"
 #include "platform/x11/x11_input.h"
+#include "storage/persist.h"
+#include "ui/theme.h"
 
 namespace varnok {
 namespace {
@@ -24,7 +29,9 @@ void wire_engine_view(App& a) {
     rv.set_start_caption = [w](const std::string& t) {
         w->btn_start->setText(QString::fromStdString(t));
     };
-    rv.set_status = [w](const std::string& t) { w->lbl_status->setText(QString::fromStdString(t)); };
+    rv.set_status = [w](const std::string& t) {
+        w->lbl_status->setText(QString::fromStdString(t));
+    };
     rv.update_status = [v] { update_status(*v); };
     rv.update_timer = [v] { update_timer(*v); };
     rv.update_cps_graph = [v] { update_cps_graph(*v); };
@@ -36,7 +43,19 @@ void wire_buttons(App& a) {
                      [app] { start_clicking(*app->engine, app->form); });
     QObject::connect(a.window.btn_pause, &QPushButton::clicked, a.window.app,
                      [app] { toggle_pause(*app->engine); });
+    QObject::connect(a.window.btn_tutorial, &QPushButton::clicked, a.window.app,
+                     [app] { tutorial_wizard(app->window.app); });
+    QObject::connect(a.window.btn_dark, &QPushButton::clicked, a.window.app,
+                     [app] { toggle_dark_mode(app->window, app->modes.dark_mode); });
     a.window.app->on_close = [app] { app->window.app->showMinimized(); };
+}
+
+PageCommands page_commands(App& a) {
+    App* app = &a;
+    PageCommands c;
+    c.save_profile = [app] { save_profile(*app); };
+    c.load_profile = [app] { load_profile(*app); };
+    return c;
 }
 
 } // namespace
@@ -48,13 +67,29 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
     a->CONFIG_FILE = join_path(base_dir, "Varnok.ini");
     a->ICON_FILE = join_path(base_dir, "tamsel.ico");
 
-    a->engine.reset(new Engine{a->run, a->settings, std::move(p.mouse), std::move(p.keyboard),
-                               std::move(p.clock), std::move(p.rng), post_to_ui, {}, {}, {}, 0});
+    a->engine.reset(new Engine{a->run,
+                               a->settings,
+                               std::move(p.mouse),
+                               std::move(p.keyboard),
+                               std::move(p.clock),
+                               std::move(p.rng),
+                               post_to_ui,
+                               {},
+                               {},
+                               {},
+                               0});
     a->engine->gate = [] { return true; };
     a->engine->start_key_name = [] { return std::string("f6"); };
 
     a->window = create_main_window(a->ICON_FILE);
-    add_pages(a->window, nullptr, nullptr, nullptr);
+    PageCommands commands = page_commands(*a);
+    add_pages(
+        a->window,
+        [a, &commands](QWidget* page) {
+            build_tab1(page, a->form, commands, a->pages, [a] { refresh_profile_list(*a); });
+        },
+        [a, &commands](QWidget* page) { build_tab2(page, commands, a->pages); },
+        [a, &commands](QWidget* page) { build_tab3(page, a->form, commands, a->pages); });
     add_cps_frame(a->window);
     a->views.window = &a->window;
     a->views.run = &a->run;
@@ -67,7 +102,49 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
 
     wire_engine_view(*a);
     wire_buttons(*a);
+    load_settings(a->form, a->CONFIG_FILE);
     return *a;
+}
+
+void refresh_profile_list(App& a) {
+    QListWidget* list = a.pages.profile_listbox;
+    list->clear();
+    for (const std::string& name : profile_list(a.BASE_DIR))
+        list->addItem(QString::fromStdString(name));
+}
+
+void save_profile(App& a) {
+    bool ok = false;
+    QString answer = QInputDialog::getText(a.window.app, "Save Profile",
+                                           "Profile name:", QLineEdit::Normal, QString(), &ok);
+    std::string name = answer.toStdString();
+    if (!ok || name.empty())
+        return;
+    if (!profile_name_allowed(name)) {
+        std::fprintf(stderr,
+                     "varnok: profile name \"%s\" refused: it must not contain \"/\" "
+                     "or be \".\" or \"..\"\n",
+                     name.c_str());
+        return;
+    }
+    if (!write_profile(a.form, a.BASE_DIR, name))
+        return;
+    refresh_profile_list(a);
+    QMessageBox::information(a.window.app, "Profile",
+                             QString::fromStdString("Profile '" + name + "' saved."));
+}
+
+void load_profile(App& a) {
+    QList<QListWidgetItem*> selected = a.pages.profile_listbox->selectedItems();
+    if (selected.isEmpty())
+        return;
+    std::string name = selected.first()->text().toStdString();
+    if (name == "Default")
+        return;
+    if (!read_profile(a.form, a.BASE_DIR, name))
+        return;
+    QMessageBox::information(a.window.app, "Profile",
+                             QString::fromStdString("Profile '" + name + "' loaded."));
 }
 
 void start_click_worker(App& app) {

@@ -8,6 +8,7 @@
 #include "core/main_window.h"
 #include "core/state.h"
 #include "engine/engine.h"
+#include "ui/pages.h"
 #include "ui/views.h"
 
 namespace varnok {
@@ -24,8 +25,14 @@ struct App {
     Form form;
     std::unique_ptr<Engine> engine;
     Window window;
+    Pages pages;
     Views views;
 };
+
+// The profile commands of the "AutoClicker" page (UI thread).
+void refresh_profile_list(App& app);
+void save_profile(App& app);
+void load_profile(App& app);
 
 // What start-up takes from the platform; tests pass fakes.
 struct Platform {

@@ -78,10 +78,13 @@ std::vector<std::string_view> characters(std::string_view t) {
     std::size_t i = 0;
     while (i < t.size()) {
         auto lead = static_cast<unsigned char>(t[i]);
-        std::size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        std::size_t len = lead < 0x80    ? 1
+                          : lead >= 0xF0 ? 4
+                          : lead >= 0xE0 ? 3
+                          : lead >= 0xC0 ? 2
+                                         : 1;
         std::size_t n = 1;
-        while (n < len && i + n < t.size() &&
-               (static_cast<unsigned char>(t[i + n]) & 0xC0) == 0x80)
+        while (n < len && i + n < t.size() && (static_cast<unsigned char>(t[i + n]) & 0xC0) == 0x80)
             ++n;
         out.push_back(t.substr(i, n));
         i += n;
@@ -91,9 +94,13 @@ std::vector<std::string_view> characters(std::string_view t) {
 
 } // namespace
 
-std::optional<std::int64_t> parse_whole(std::string_view text) { return parse_integer(text, 10); }
+std::optional<std::int64_t> parse_whole(std::string_view text) {
+    return parse_integer(text, 10);
+}
 
-std::optional<std::int64_t> parse_hex(std::string_view text) { return parse_integer(text, 16); }
+std::optional<std::int64_t> parse_hex(std::string_view text) {
+    return parse_integer(text, 16);
+}
 
 std::optional<std::int64_t> read_burst(std::string_view text) {
     if (auto whole = parse_whole(text))
@@ -169,7 +176,8 @@ std::int64_t read_interval(std::string_view h, std::string_view m, std::string_v
 ConversionResult convert_form(const Form& f, const ClickerSettings& current) {
     ClickerSettings s = current;
 
-    s.interval_ms = read_interval(f.hrs_var.get(), f.min_var.get(), f.sec_var.get(), f.ms_var.get());
+    s.interval_ms =
+        read_interval(f.hrs_var.get(), f.min_var.get(), f.sec_var.get(), f.ms_var.get());
 
     if (f.rep_infinite_var.get()) {
         s.repeat_count = 0;

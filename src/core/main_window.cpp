@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
+
 #include "core/canvas.h"
 
 namespace varnok {
@@ -20,7 +22,9 @@ namespace {
 constexpr const char* kWindowBg = "#F8F9FA";
 constexpr const char* kStatusBg = "#E0E0E0";
 
-QVBoxLayout* blocks(Window& w) { return static_cast<QVBoxLayout*>(w.app->layout()); }
+QVBoxLayout* blocks(Window& w) {
+    return static_cast<QVBoxLayout*>(w.app->layout());
+}
 
 // The toolkit's own palette, marked as fully set so that the window's colours do not
 // reach themed blocks through inheritance.
@@ -93,6 +97,7 @@ Window create_main_window(const std::string& icon_file) {
     w.app = new MainWindow;
     w.app->setObjectName("app");
     w.app->setWindowTitle("Varnok v1.2");
+    w.app->setFont(ui_font(9, false));
     w.app->resize(600, 550);
     set_colors(w.app, kWindowBg);
     auto* layout = new QVBoxLayout(w.app);
@@ -148,9 +153,9 @@ void add_button_row(Window& w) {
     w.bottom_frame = new QFrame;
     w.bottom_frame->setObjectName("bottom_frame");
     set_colors(w.bottom_frame, kWindowBg);
-    auto* row = new QHBoxLayout(w.bottom_frame);
-    row->setContentsMargins(5, 0, 5, 0);
-    row->setSpacing(10);
+    // Buttons are placed from the left like the toolkit's packer: a row wider than the
+    // window is cut off on the right instead of widening the window or overlapping.
+    int x = 5, height = 0;
     struct Spec {
         QPushButton** button;
         const char* name;
@@ -167,17 +172,17 @@ void add_button_row(Window& w) {
         {&w.btn_dark, "btn_dark", "Dark Mode", 12, false},
     };
     for (const Spec& s : specs) {
-        auto* b = new QPushButton(s.caption);
+        auto* b = new QPushButton(s.caption, w.bottom_frame);
         b->setObjectName(s.name);
         b->setFont(ui_font(10, s.bold));
         QFontMetrics fm(b->font());
         b->setFixedSize(char_width(b->font(), s.width) + 8, fm.lineSpacing() * 2 + 8);
-        row->addWidget(b);
+        b->move(x, 0);
+        x += b->width() + 10;
+        height = std::max(height, b->height());
         *s.button = b;
     }
-    row->addStretch(1);
-    // Like the toolkit's packer, a row wider than the window is cut off on the right
-    // instead of widening the window.
+    w.bottom_frame->setFixedHeight(height);
     QWidget* block = with_outer_space(w.bottom_frame, 10, 5);
     block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     pack_bottom(w, block);

@@ -12,8 +12,8 @@ namespace varnok {
 namespace {
 
 constexpr std::int64_t kNsPerMs = 1'000'000;
-constexpr std::int64_t kSpinNs = 250'000;       // the last part of a sleep is spun
-constexpr std::int64_t kPieceMs = 3'600'000;    // longest single sleep: one hour
+constexpr std::int64_t kSpinNs = 250'000;    // the last part of a sleep is spun
+constexpr std::int64_t kPieceMs = 3'600'000; // longest single sleep: one hour
 
 std::int64_t mono_now_ns() {
     timespec ts{};

@@ -7,8 +7,8 @@
 namespace varnok {
 
 struct Clock {
-    std::function<double()> wall;              // seconds since the epoch, with a fraction
-    std::function<std::int64_t()> mono_ns;     // monotonic nanoseconds
+    std::function<double()> wall;               // seconds since the epoch, with a fraction
+    std::function<std::int64_t()> mono_ns;      // monotonic nanoseconds
     std::function<void(std::int64_t)> sleep_ms; // a plain sleep that ends on time
 };
 

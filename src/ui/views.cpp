@@ -13,10 +13,9 @@ std::string timer_text(std::int64_t elapsed) {
     if (elapsed < 0)
         elapsed = 0;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "Time: %02lld:%02lld:%02lld",
-                  static_cast<long long>(elapsed / 3600),
-                  static_cast<long long>((elapsed / 60) % 60),
-                  static_cast<long long>(elapsed % 60));
+    std::snprintf(
+        buf, sizeof buf, "Time: %02lld:%02lld:%02lld", static_cast<long long>(elapsed / 3600),
+        static_cast<long long>((elapsed / 60) % 60), static_cast<long long>(elapsed % 60));
     return buf;
 }
 
@@ -37,11 +36,18 @@ std::vector<CanvasItem> cps_graph_items(const CpsValues& cps, double w, double h
     const double m = std::max<double>(1.0, static_cast<double>(n) - 1.0);
     auto point_x = [&](std::size_t i) { return 5.0 + static_cast<double>(i) * (w - 10.0) / m; };
     auto point_y = [&](std::size_t i) {
-        return h - 5.0 - (static_cast<double>(cps.history[i]) / static_cast<double>(max)) * (h - 10.0);
+        return h - 5.0 -
+               (static_cast<double>(cps.history[i]) / static_cast<double>(max)) * (h - 10.0);
     };
     for (std::size_t i = 0; i + 1 < n; ++i)
-        items.push_back({CanvasItem::Kind::line, point_x(i), point_y(i), point_x(i + 1),
-                         point_y(i + 1), "#2563eb", 2, {}});
+        items.push_back({CanvasItem::Kind::line,
+                         point_x(i),
+                         point_y(i),
+                         point_x(i + 1),
+                         point_y(i + 1),
+                         "#2563eb",
+                         2,
+                         {}});
     items.push_back({CanvasItem::Kind::line, 5, h - 5, w - 5, h - 5, "#ccc", 1, {}});
     items.push_back({CanvasItem::Kind::line, 5, 5, 5, h - 5, "#ccc", 1, {}});
     items.push_back({CanvasItem::Kind::text_ne, w - 30, 15, 0, 0, "#2563eb", 1,

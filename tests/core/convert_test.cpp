@@ -13,14 +13,30 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
 TEST(parse_whole, accepts_and_refuses) {
     const std::pair<const char*, Opt> cases[] = {
-        {"0", 0}, {"42", 42}, {"-3", -3}, {"+7", 7}, {"007", 7}, {" 2 ", 2}, {"\t5\n", 5},
-        {"9223372036854775807", kMax}, {"-9223372036854775808", kMin},
-        {"9223372036854775808", std::nullopt}, {"-9223372036854775809", std::nullopt},
-        {"", std::nullopt}, {"   ", std::nullopt}, {"1.0", std::nullopt}, {"1.", std::nullopt},
-        {"5ms", std::nullopt}, {"- 5", std::nullopt}, {"1 000", std::nullopt},
-        {"1_000", std::nullopt}, {"+", std::nullopt}, {"--1", std::nullopt},
+        {"0", 0},
+        {"42", 42},
+        {"-3", -3},
+        {"+7", 7},
+        {"007", 7},
+        {" 2 ", 2},
+        {"\t5\n", 5},
+        {"9223372036854775807", kMax},
+        {"-9223372036854775808", kMin},
+        {"9223372036854775808", std::nullopt},
+        {"-9223372036854775809", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"1.0", std::nullopt},
+        {"1.", std::nullopt},
+        {"5ms", std::nullopt},
+        {"- 5", std::nullopt},
+        {"1 000", std::nullopt},
+        {"1_000", std::nullopt},
+        {"+", std::nullopt},
+        {"--1", std::nullopt},
         {"\xd9\xa3", std::nullopt}, // ARABIC-INDIC DIGIT THREE
-        {"0x10", std::nullopt}, {"abc", std::nullopt},
+        {"0x10", std::nullopt},
+        {"abc", std::nullopt},
     };
     for (const auto& [text, want] : cases)
         EXPECT_EQ(parse_whole(text), want) << "text: \"" << text << "\"";
@@ -28,9 +44,20 @@ TEST(parse_whole, accepts_and_refuses) {
 
 TEST(read_burst, whole_part_of_decimals) {
     const std::pair<const char*, Opt> cases[] = {
-        {"3", 3}, {"2.9", 2}, {"-2.9", -2}, {" 4.0 ", 4}, {".5", 0}, {"7.", 7}, {"25", 25},
-        {"", std::nullopt}, {"abc", std::nullopt}, {".", std::nullopt}, {"1.2.3", std::nullopt},
-        {"1e3", std::nullopt}, {"2.x", std::nullopt}, {"+-2.5", std::nullopt},
+        {"3", 3},
+        {"2.9", 2},
+        {"-2.9", -2},
+        {" 4.0 ", 4},
+        {".5", 0},
+        {"7.", 7},
+        {"25", 25},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {".", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1e3", std::nullopt},
+        {"2.x", std::nullopt},
+        {"+-2.5", std::nullopt},
     };
     for (const auto& [text, want] : cases)
         EXPECT_EQ(read_burst(text), want) << "text: \"" << text << "\"";
@@ -62,11 +89,16 @@ TEST(read_interval, sums_defaults_and_saturates) {
         std::int64_t want;
     };
     const Case cases[] = {
-        {"", "", "", "", 100},          {"0", "0", "0", "0", 10},
-        {"0", "0", "1", "", 1100},      {"1", "0", "0", "0", 3'600'000},
-        {"0", "0", " 2 ", "0", 2000},   {"0", "0", "1.5", "0", 100},
-        {"0", "0", "0", " ", 100},      {"0", "0", "-1", "500", 10},
-        {"0", "0", "0", "250", 250},    {"abc", "0", "0", "0", 100},
+        {"", "", "", "", 100},
+        {"0", "0", "0", "0", 10},
+        {"0", "0", "1", "", 1100},
+        {"1", "0", "0", "0", 3'600'000},
+        {"0", "0", " 2 ", "0", 2000},
+        {"0", "0", "1.5", "0", 100},
+        {"0", "0", "0", " ", 100},
+        {"0", "0", "-1", "500", 10},
+        {"0", "0", "0", "250", 250},
+        {"abc", "0", "0", "0", 100},
         {"9999999999999", "0", "0", "0", kMax},
         {"2562047788015", "0", "0", "0", 2562047788015 * 3'600'000},
         {"-9999999999999", "0", "0", "0", 10},

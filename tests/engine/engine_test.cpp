@@ -102,7 +102,9 @@ TEST(do_click, button_and_click_type_table) {
         {"sideways", "single", 1, {"click left"}},
         {"left", "triple", 1, {"click left"}},
         {"right", "double", 0, {"double right"}},
-        {"left", "double", 3,
+        {"left",
+         "double",
+         3,
          {"click left", "sleep 20", "click left", "sleep 20", "click left", "sleep 20"}},
     };
     for (const auto& c : cases) {
@@ -143,8 +145,17 @@ TEST(anti_afk, rates_over_many_actions) {
     SettingsStore settings;
     fake::Recorder rec;
     fake::FakeTime time;
-    Engine e{run, settings, fake::mouse(rec), fake::keyboard(rec), time.clock(), system_random(),
-             [](std::function<void()>) {}, {}, {}, {}, 0};
+    Engine e{run,
+             settings,
+             fake::mouse(rec),
+             fake::keyboard(rec),
+             time.clock(),
+             system_random(),
+             [](std::function<void()>) {},
+             {},
+             {},
+             {},
+             0};
     const int n = 20000;
     for (int i = 0; i < n; ++i)
         anti_afk_step(e);

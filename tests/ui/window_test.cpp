@@ -59,7 +59,7 @@ TEST(main_window, frame_at_start) {
     EXPECT_EQ(r.text(w.lbl_timer), "Time: 00:00:00");
 
     const std::pair<QPushButton*, const char*> buttons[] = {
-        {w.btn_start, "Start (F6)"},       {w.btn_pause, "Pause (F8)"},
+        {w.btn_start, "Start (F6)"},        {w.btn_pause, "Pause (F8)"},
         {w.btn_hotkeys, "Hotkey Settings"}, {w.btn_stealth, "Stealth (F8)"},
         {w.btn_tutorial, "Tutorial"},       {w.btn_dark, "Dark Mode"},
     };

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Click rate at a 10 ms interval: Varnok's engine against xdotool and a pynput loop, all
+# measured by the same click counter in one private X session.
+# Usage (inside tests/e2e/xsession.sh): click_rate.sh BUILD_DIR [SECONDS]
+set -u
+build=$1
+secs=${2:-12}
+counter="$build/tests/click_counter"
+out=$(mktemp -d)
+"$counter" 100 100 400 400 >"$out/counter.out" 2>&1 &
+cpid=$!
+for _ in $(seq 50); do grep -q '^ready' "$out/counter.out" && break; sleep 0.1; done
+read -r _ cx cy cw ch < <(grep '^ready' "$out/counter.out")
+xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2))
+sleep 0.5
+
+measure() { # name command...
+  local name=$1; shift
+  local before
+  before=$(grep -c '^press' "$out/counter.out")
+  "$@" >/dev/null 2>&1
+  sleep 0.3
+  grep '^press' "$out/counter.out" | tail -n +$((before + 1)) >"$out/$name.txt"
+  awk 'NR > 1 { print $5 - t } { t = $5 }' "$out/$name.txt" | sort -n >"$out/$name.gaps"
+  awk -v name="$name" '
+    { g[NR] = $1; sum += $1 }
+    END {
+      if (NR < 2) { printf "%-10s no clicks\n", name; exit }
+      p50 = g[int(NR * 0.50 + 0.5)]; p99 = g[int(NR * 0.99 + 0.5)]
+      printf "%-10s %6d clicks  %7.2f clicks/s  gap p50 %d ms  p99 %d ms\n", name, NR + 1, 1000 * NR / sum, p50, p99
+    }' "$out/$name.gaps"
+}
+
+n=$((secs * 100))
+measure varnok "$build/bench/bench_click_rate" "$secs"
+measure xdotool xdotool click --repeat "$n" --delay 10 1
+if /usr/bin/python3 -c 'import pynput' 2>/dev/null; then
+  measure pynput /usr/bin/python3 -c "
+import time
+from pynput.mouse import Controller, Button
+m = Controller()
+for _ in range($n):
+    m.click(Button.left)
+    time.sleep(0.01)
+"
+else
+  echo "pynput     not installed (apt-get install python3-pynput)"
+fi
+kill $cpid
+rm -rf "$out"

@@ -1,0 +1,219 @@
+#include "storage/ini.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace varnok {
+namespace {
+
+std::string_view trim(std::string_view t) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; };
+    while (!t.empty() && blank(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && blank(t.back()))
+        t.remove_suffix(1);
+    return t;
+}
+
+std::string lower(std::string_view t) {
+    std::string out(t);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+bool valid_utf8(std::string_view t) {
+    for (std::size_t i = 0; i < t.size();) {
+        auto c = static_cast<unsigned char>(t[i]);
+        std::size_t n = 0; // continuation bytes that follow
+        if (c < 0x80)
+            n = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            n = 1;
+        else if ((c & 0xF0) == 0xE0)
+            n = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            n = 3;
+        else
+            return false;
+        if (i + n >= t.size())
+            return false;
+        for (std::size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+std::string errno_text() { return std::strerror(errno); }
+
+} // namespace
+
+std::string write_ini(const IniDoc& doc) {
+    std::string out;
+    for (const IniSection& s : doc) {
+        out += "[" + s.name + "]\n";
+        for (const auto& [k, v] : s.keys)
+            out += k + " = " + v + "\n";
+        out += "\n";
+    }
+    return out;
+}
+
+std::optional<IniDoc> parse_ini(std::string_view text, std::string& error) {
+    if (!valid_utf8(text)) {
+        error = "not UTF-8 text";
+        return std::nullopt;
+    }
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    IniDoc doc;
+    std::size_t line_no = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", i);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(i, end - i);
+        i = end;
+        if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            i += 2;
+        else if (i < text.size())
+            i += 1;
+        ++line_no;
+
+        std::string_view t = trim(line);
+        if (t.empty() || t.front() == '#' || t.front() == ';')
+            continue;
+        if (t.size() >= 3 && t.front() == '[' && t.back() == ']') {
+            std::string name(t.substr(1, t.size() - 2));
+            if (find_section(doc, name)) {
+                error = "line " + std::to_string(line_no) + ": section [" + name + "] repeated";
+                return std::nullopt;
+            }
+            doc.push_back({name, {}});
+            continue;
+        }
+        std::size_t split = line.find_first_of("=:");
+        if (split == std::string_view::npos) {
+            error = "line " + std::to_string(line_no) + ": neither a section nor a key";
+            return std::nullopt;
+        }
+        std::string_view key = trim(line.substr(0, split));
+        if (key.empty()) {
+            error = "line " + std::to_string(line_no) + ": empty key";
+            return std::nullopt;
+        }
+        if (doc.empty()) {
+            error = "line " + std::to_string(line_no) + ": key before the first section";
+            return std::nullopt;
+        }
+        IniSection& s = doc.back();
+        std::string lkey = lower(key);
+        for (const auto& kv : s.keys)
+            if (lower(kv.first) == lkey) {
+                error = "line " + std::to_string(line_no) + ": key \"" + std::string(key) +
+                        "\" repeated in [" + s.name + "]";
+                return std::nullopt;
+            }
+        s.keys.emplace_back(std::string(key), std::string(trim(line.substr(split + 1))));
+    }
+    return doc;
+}
+
+const IniSection* find_section(const IniDoc& doc, std::string_view name) {
+    for (const IniSection& s : doc)
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+std::string value_or(const IniSection& s, std::string_view key, std::string_view fallback) {
+    std::string lkey = lower(key);
+    for (const auto& [k, v] : s.keys)
+        if (lower(k) == lkey)
+            return v;
+    return std::string(fallback);
+}
+
+std::optional<std::string> read_file(const std::string& path, std::string& error) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno_text();
+        return std::nullopt;
+    }
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno_text();
+            close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return out;
+}
+
+bool write_file_atomically(const std::string& path, const std::string& content,
+                           std::string& error) {
+    std::size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    std::string tmp = dir + "/.varnok-save-XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) {
+        error = "cannot create a temporary file in " + dir + ": " + errno_text();
+        return false;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    auto fail = [&](const std::string& what) {
+        error = what + ": " + errno_text();
+        close(fd);
+        unlink(tmp.c_str());
+        return false;
+    };
+    std::size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail("cannot write " + tmp);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (fsync(fd) != 0)
+        return fail("cannot flush " + tmp);
+    if (close(fd) != 0) {
+        error = "cannot close " + tmp + ": " + errno_text();
+        unlink(tmp.c_str());
+        return false;
+    }
+    if (rename(tmp.c_str(), path.c_str()) != 0) {
+        error = "cannot replace " + path + ": " + errno_text();
+        unlink(tmp.c_str());
+        return false;
+    }
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+    return true;
+}
+
+} // namespace varnok
