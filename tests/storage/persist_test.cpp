@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "storage/ini.h"
+#include "storage/persist.h"
+
+namespace varnok {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/varnok-storage-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(path / name, std::ios::binary) << text;
+    }
+    std::string read(const std::string& name) const {
+        std::string e;
+        return read_file(file(name), e).value_or("<missing>");
+    }
+};
+
+TEST(ini_reader, rules) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string section, key, want; // want "<none>": the section or key is missing
+    };
+    const Case cases[] = {
+        {"lf", "[A]\nk = v\n", "A", "k", "v"},
+        {"crlf", "[A]\r\nk = v\r\n", "A", "k", "v"},
+        {"cr", "[A]\rk = v\r", "A", "k", "v"},
+        {"colon", "[A]\nk: v\n", "A", "k", "v"},
+        {"first separator wins", "[A]\nk: a=b\n", "A", "k", "a=b"},
+        {"key case", "[A]\nHOURS = 2\n", "A", "hours", "2"},
+        {"trimmed", "[A]\n  k   =   v w  \n", "A", "k", "v w"},
+        {"comments", "# c\n; c\n[A]\n  # c\nk = v\n", "A", "k", "v"},
+        {"hash in value", "[A]\ncolor_hex = #ff8800\n", "A", "color_hex", "#ff8800"},
+        {"semicolon in value", "[A]\nk = a ; b\n", "A", "k", "a ; b"},
+        {"percent kept", "[A]\nk = 100%\n", "A", "k", "100%"},
+        {"empty value", "[A]\nk = \n", "A", "k", ""},
+        {"section case", "[interval]\nhours = 1\n", "Interval", "hours", "<none>"},
+        {"indented line is its own key", "[A]\nk = v\n  j = w\n", "A", "j", "w"},
+        {"bom", "\xEF\xBB\xBF[A]\nk = v\n", "A", "k", "v"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto doc = parse_ini(c.text, error);
+        ASSERT_TRUE(doc) << c.name << ": " << error;
+        const IniSection* s = find_section(*doc, c.section);
+        std::string got = s ? value_or(*s, c.key, "<none>") : "<none>";
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
+TEST(ini_reader, failures_yield_nothing) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"key before section", "k = v\n[A]\n"},
+        {"plain words", "[A]\nk = v\njust words\n"},
+        {"empty key", "[A]\n = v\n"},
+        {"repeated section", "[A]\nk = v\n[A]\nj = w\n"},
+        {"repeated key any case", "[A]\nhours = 1\nHOURS = 2\n"},
+        {"not utf-8", "[A]\nk = \xff\xfe\n"},
+        {"binary", std::string("\x00\x01\x02\x03", 4)},
+    };
+    for (const auto& [name, text] : cases) {
+        std::string error;
+        EXPECT_FALSE(parse_ini(text, error)) << name;
+        EXPECT_FALSE(error.empty()) << name;
+    }
+}
+
+TEST(ini_reader, large_file_is_read) {
+    std::string text = "[A]\n";
+    for (int i = 0; text.size() < 10'000'000; ++i)
+        text += "key" + std::to_string(i) + " = some value of a line\n";
+    std::string error;
+    auto doc = parse_ini(text, error);
+    ASSERT_TRUE(doc) << error;
+    EXPECT_GT(doc->front().keys.size(), 200'000u);
+}
+
+TEST(settings_file, startup_form_writes_exactly_ten_lines) {
+    TempDir d;
+    Form f;
+    ASSERT_TRUE(save_settings(f, d.file("Varnok.ini")));
+    EXPECT_EQ(d.read("Varnok.ini"), "[Interval]\nhours = 0\nminutes = 0\nseconds = 0\n"
+                                    "milliseconds = 100\n\n[Repeat]\ninfinite = 1\ncount = 1\n\n");
+    f.min_var.set("");
+    f.rep_infinite_var.set(false);
+    f.rep_count_var.set("abc");
+    ASSERT_TRUE(save_settings(f, d.file("Varnok.ini")));
+    Form back;
+    load_settings(back, d.file("Varnok.ini"));
+    EXPECT_EQ(back.min_var.get(), "");
+    EXPECT_FALSE(back.rep_infinite_var.get());
+    EXPECT_EQ(back.rep_count_var.get(), "abc");
+}
+
+TEST(settings_file, loading_cases) {
+    struct Case {
+        const char* name;
+        const char* text; // nullptr: no file at all
+        const char *hrs, *min, *sec, *ms;
+        bool infinite;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, "0", "0", "0", "100", true, "1"},
+        {"only repeat", "[Repeat]\ninfinite = 0\ncount = 25\n", "0", "0", "0", "100", false, "25"},
+        {"infinite true", "[Repeat]\ninfinite = true\ncount = 3\n", "0", "0", "0", "100", false, "3"},
+        {"infinite yes", "[Repeat]\ninfinite = yes\n", "0", "0", "0", "100", false, "1"},
+        {"infinite 2", "[Repeat]\ninfinite = 2\ncount = 4\n", "0", "0", "0", "100", false, "4"},
+        {"count not read", "[Repeat]\ninfinite = 1\ncount = 50\n", "0", "0", "0", "100", true, "1"},
+        {"hours only", "[Interval]\nhours = 1\n", "1", "0", "0", "100", true, "1"},
+        {"Hours =", "[Interval]\nHours = 2\n", "2", "0", "0", "100", true, "1"},
+        {"HOURS:", "[Interval]\nHOURS: 2\n", "2", "0", "0", "100", true, "1"},
+        {"lower-case section", "[interval]\nhours = 5\n", "0", "0", "0", "100", true, "1"},
+        {"plain words void all", "[Interval]\nhours = 5\nplain words\n", "0", "0", "0", "100", true,
+         "1"},
+        {"text kept", "[Interval]\nhours = abc\nminutes =\n", "abc", "", "0", "100", true, "1"},
+    };
+    for (const Case& c : cases) {
+        TempDir d;
+        if (c.text)
+            d.write("Varnok.ini", c.text);
+        Form f;
+        f.rep_count_var.set("1");
+        load_settings(f, d.file("Varnok.ini"));
+        EXPECT_EQ(f.hrs_var.get(), c.hrs) << c.name;
+        EXPECT_EQ(f.min_var.get(), c.min) << c.name;
+        EXPECT_EQ(f.sec_var.get(), c.sec) << c.name;
+        EXPECT_EQ(f.ms_var.get(), c.ms) << c.name;
+        EXPECT_EQ(f.rep_infinite_var.get(), c.infinite) << c.name;
+        EXPECT_EQ(f.rep_count_var.get(), c.count) << c.name;
+    }
+}
+
+TEST(settings_file, line_break_in_a_value_is_refused) {
+    TempDir d;
+    Form f;
+    ASSERT_TRUE(save_settings(f, d.file("Varnok.ini")));
+    std::string before = d.read("Varnok.ini");
+    f.hrs_var.set("1\n[Repeat]");
+    EXPECT_FALSE(save_settings(f, d.file("Varnok.ini")));
+    EXPECT_EQ(d.read("Varnok.ini"), before);
+}
+
+TEST(safe_write, failure_keeps_the_old_file) {
+    TempDir d;
+    Form f;
+    ASSERT_TRUE(save_settings(f, d.file("Varnok.ini")));
+    // A folder standing where the file goes: the rename fails, nothing is lost.
+    fs::create_directory(d.path / "blocked.ini");
+    std::string error;
+    EXPECT_FALSE(write_file_atomically(d.file("blocked.ini"), "x", error));
+    EXPECT_NE(error.find("blocked.ini"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(d.path / "blocked.ini"));
+    // A target folder that does not exist: no temporary file can be made.
+    EXPECT_FALSE(write_file_atomically(d.file("missing/Varnok.ini"), "x", error));
+    // No temporary file is left behind in either case.
+    int entries = 0;
+    for (const auto& e : fs::directory_iterator(d.path)) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(d.read("Varnok.ini").substr(0, 10), "[Interval]");
+}
+
+TEST(profiles, startup_form_writes_the_21_lines) {
+    TempDir d;
+    Form f;
+    ASSERT_TRUE(write_profile(f, d.path.string(), "p"));
+    EXPECT_EQ(d.read("profile_p.ini"),
+              "[Profile]\nhrs = 0\nmin = 0\nsec = 0\nms = 100\nrepeat_infinite = True\n"
+              "repeat_count = 1\nmouse_button = Left\nclick_type = Single\npos_pick = False\n"
+              "pos_x = 0\npos_y = 0\njitter = True\ncolor_cond = False\ncolor_x = 0\n"
+              "color_y = 0\ncolor_hex = #000000\nwait_indef = False\nimage_cond = False\n"
+              "template_path = \nanti_afk = False\nburst = 1\n\n");
+}
+
+TEST(profiles, save_then_load_restores_every_field) {
+    TempDir d;
+    Form f;
+    f.hrs_var.set("1");
+    f.min_var.set("2");
+    f.sec_var.set("3");
+    f.ms_var.set("4");
+    f.rep_infinite_var.set(false);
+    f.rep_count_var.set("9");
+    f.mouse_button_var.set("Middle");
+    f.click_type_var.set("Double");
+    f.pos_pick_var.set(true);
+    f.pos_x_var.set("10");
+    f.pos_y_var.set("20");
+    f.jitter_var.set(false);
+    f.color_cond_var.set(true);
+    f.color_x_var.set("30");
+    f.color_y_var.set("40");
+    f.color_hex_var.set("#ff8800");
+    f.wait_indefinitely_var.set(true);
+    f.image_cond_var.set(true);
+    f.template_path_var.set("/tmp/a b;#%.png");
+    f.anti_afk_var.set(true);
+    f.burst_var.set("2.9");
+    ASSERT_TRUE(write_profile(f, d.path.string(), " my profile "));
+    Form g;
+    ASSERT_TRUE(read_profile(g, d.path.string(), " my profile "));
+    std::string e1, e2;
+    auto a = profile_section(f, e1), b = profile_section(g, e2);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->keys, b->keys);
+    EXPECT_EQ(g.burst_var.get(), "2");
+    EXPECT_EQ(g.color_hex_var.get(), "#ff8800");
+}
+
+TEST(profiles, missing_keys_and_lower_case_true) {
+    TempDir d;
+    d.write("profile_x.ini", "[Profile]\nrepeat_infinite = true\nms = 5\njitter = 1\n");
+    Form f;
+    f.hrs_var.set("7");
+    ASSERT_TRUE(read_profile(f, d.path.string(), "x"));
+    EXPECT_FALSE(f.rep_infinite_var.get());
+    EXPECT_FALSE(f.jitter_var.get());
+    EXPECT_EQ(f.ms_var.get(), "5");
+    EXPECT_EQ(f.hrs_var.get(), "0");
+    EXPECT_EQ(f.burst_var.get(), "1");
+}
+
+TEST(profiles, unloadable_profile_changes_nothing) {
+    TempDir d;
+    d.write("profile_bad.ini", "[Other]\nk = v\n");
+    d.write("profile_broken.ini", "[Profile]\nwords\n");
+    Form f;
+    f.hrs_var.set("7");
+    for (const char* name : {"bad", "broken", "absent"}) {
+        EXPECT_FALSE(read_profile(f, d.path.string(), name)) << name;
+        EXPECT_EQ(f.hrs_var.get(), "7") << name;
+    }
+}
+
+TEST(profiles, bad_burst_or_name_writes_nothing) {
+    TempDir d;
+    Form f;
+    f.burst_var.set("lots");
+    EXPECT_FALSE(write_profile(f, d.path.string(), "p"));
+    EXPECT_FALSE(fs::exists(d.path / "profile_p.ini"));
+    for (const char* name : {"a/b", ".", "..", ""})
+        EXPECT_FALSE(profile_name_allowed(name)) << name;
+    for (const char* name : {"Default", " x ", "a.b", "..."})
+        EXPECT_TRUE(profile_name_allowed(name)) << name;
+}
+
+TEST(profiles, list_has_default_first_and_every_match) {
+    TempDir d;
+    Form f;
+    ASSERT_TRUE(write_profile(f, d.path.string(), "one"));
+    ASSERT_TRUE(write_profile(f, d.path.string(), "one")); // replaced, listed once
+    ASSERT_TRUE(write_profile(f, d.path.string(), "Default"));
+    d.write("profile_.ini", "[Profile]\n");
+    fs::create_directory(d.path / "profile_dir.ini");
+    d.write("Profile_upper.ini", "");
+    d.write("profile_x.INI", "");
+    auto names = profile_list(d.path.string());
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "Default");
+    std::multiset<std::string> rest(names.begin() + 1, names.end());
+    EXPECT_EQ(rest, (std::multiset<std::string>{"one", "Default", "", "dir"}));
+}
+
+} // namespace
+} // namespace varnok
