@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "ui/views.h"
+
+namespace varnok {
+namespace {
+
+TEST(timer_text, formats) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "Time: 00:00:00"}, {59, "Time: 00:00:59"}, {3725, "Time: 01:02:05"},
+        {360000, "Time: 100:00:00"}, {-5, "Time: 00:00:00"}};
+    for (const auto& [secs, want] : cases)
+        EXPECT_EQ(timer_text(secs), want) << secs;
+}
+
+CpsValues values(std::deque<std::int64_t> h, std::int64_t current, double avg) {
+    return {std::move(h), current, avg};
+}
+
+TEST(cps_graph, three_samples_on_210_by_110) {
+    auto items = cps_graph_items(values({0, 5, 10}, 10, 5.0), 210, 110);
+    ASSERT_EQ(items.size(), 6u);
+    using K = CanvasItem::Kind;
+    EXPECT_EQ(items[0], (CanvasItem{K::line, 5, 105, 105, 55, "#2563eb", 2, {}}));
+    EXPECT_EQ(items[1], (CanvasItem{K::line, 105, 55, 205, 5, "#2563eb", 2, {}}));
+    EXPECT_EQ(items[2], (CanvasItem{K::line, 5, 105, 205, 105, "#ccc", 1, {}}));
+    EXPECT_EQ(items[3], (CanvasItem{K::line, 5, 5, 5, 105, "#ccc", 1, {}}));
+    EXPECT_EQ(items[4], (CanvasItem{K::text_ne, 180, 15, 0, 0, "#2563eb", 1, "CPS: 10.0"}));
+    EXPECT_EQ(items[5], (CanvasItem{K::text_ne, 180, 30, 0, 0, "#888", 1, "Avg: 5.0"}));
+}
+
+TEST(cps_graph, edge_cases) {
+    EXPECT_TRUE(cps_graph_items(values({}, 0, 0), 300, 100).empty());
+    EXPECT_TRUE(cps_graph_items(values({3}, 3, 3), 49, 100).empty());
+    EXPECT_TRUE(cps_graph_items(values({3}, 3, 3), 300, 49).empty());
+    auto single = cps_graph_items(values({3}, 3, 3), 300, 100);
+    ASSERT_EQ(single.size(), 4u); // two axes and two texts, no data line
+    EXPECT_EQ(single[0].color, "#ccc");
+    auto zeros = cps_graph_items(values({0, 0, 0}, 0, 0), 300, 100);
+    ASSERT_EQ(zeros.size(), 6u);
+    EXPECT_DOUBLE_EQ(zeros[0].y1, 95);
+    EXPECT_EQ(zeros[4].text, "CPS: 0.0");
+    EXPECT_EQ(zeros[5].text, "Avg: 0.0");
+    std::deque<std::int64_t> sixty(60, 5);
+    sixty.front() = 5;
+    sixty.back() = 10;
+    auto full = cps_graph_items(values(sixty, 10, 5.1), 590, 104);
+    EXPECT_DOUBLE_EQ(full[58].x2, 585);
+    EXPECT_DOUBLE_EQ(full[58].y2, 5);
+    EXPECT_DOUBLE_EQ(full[0].x1, 5);
+    EXPECT_DOUBLE_EQ(full[0].y1, 52);
+}
+
+TEST(one_decimal, rounds_to_tenths) {
+    EXPECT_EQ(one_decimal(7), "7.0");
+    EXPECT_EQ(one_decimal(7.25), "7.2");
+    EXPECT_EQ(one_decimal(0.06), "0.1");
+}
+
+} // namespace
+} // namespace varnok
