@@ -20,8 +20,17 @@ int main(int argc, char** argv) {
     }
     static RunState run;
     static SettingsStore settings;
-    static Engine e{run, settings, platform::x11_mouse(), platform::x11_keyboard(),
-                    system_clock(), system_random(), [](std::function<void()>) {}, {}, {}, {}, 0};
+    static Engine e{run,
+                    settings,
+                    platform::x11_mouse(),
+                    platform::x11_keyboard(),
+                    system_clock(),
+                    system_random(),
+                    [](std::function<void()>) {},
+                    {},
+                    {},
+                    {},
+                    0};
     e.gate = [] { return true; };
     Form form;
     form.ms_var.set("10");

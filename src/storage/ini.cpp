@@ -51,7 +51,9 @@ bool valid_utf8(std::string_view t) {
     return true;
 }
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() {
+    return std::strerror(errno);
+}
 
 } // namespace
 

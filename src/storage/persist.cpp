@@ -18,7 +18,9 @@ void report(const std::string& what) {
     std::fprintf(stderr, "varnok: %s\n", line.c_str());
 }
 
-const char* boolean(bool v) { return v ? "True" : "False"; }
+const char* boolean(bool v) {
+    return v ? "True" : "False";
+}
 
 bool has_line_break(const IniDoc& doc) {
     for (const auto& s : doc)

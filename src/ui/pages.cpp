@@ -18,9 +18,13 @@
 namespace varnok {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
-int chars(QWidget* w, int n) { return QFontMetrics(w->font()).averageCharWidth() * n; }
+int chars(QWidget* w, int n) {
+    return QFontMetrics(w->font()).averageCharWidth() * n;
+}
 
 // A spin box from 1 to 10 that keeps any typed text as typed.
 class TextSpinBox : public QAbstractSpinBox {
@@ -240,7 +244,8 @@ void build_tab3(QWidget* page, Form& f, const PageCommands& cmd, Pages& out) {
     QPalette p = swatch->palette();
     p.setColor(QPalette::Window, QColor("#000000"));
     swatch->setPalette(p);
-    swatch->setGeometry(210, 103, chars(swatch, 4) + 4, QFontMetrics(swatch->font()).lineSpacing() + 4);
+    swatch->setGeometry(210, 103, chars(swatch, 4) + 4,
+                        QFontMetrics(swatch->font()).lineSpacing() + 4);
     out.color_preview = swatch;
     check(page, f.wait_indefinitely_var, "wait_indefinitely_var", "Wait indefinitely for color", 20,
           140);

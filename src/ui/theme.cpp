@@ -17,8 +17,8 @@ void toggle_dark_mode(Window& w, bool& dark_mode) {
     for (QLabel* l : {w.lbl_status, w.lbl_clicks, w.lbl_timer})
         set_colors(l, secondary_bg, fg_color);
     set_colors(w.bottom_frame, bg_color);
-    for (QPushButton* b : {w.btn_start, w.btn_pause, w.btn_hotkeys, w.btn_stealth, w.btn_tutorial,
-                           w.btn_dark})
+    for (QPushButton* b :
+         {w.btn_start, w.btn_pause, w.btn_hotkeys, w.btn_stealth, w.btn_tutorial, w.btn_dark})
         set_colors(b, button_color, fg_color);
 }
 

@@ -66,3 +66,10 @@ click_in_window() {
 
 # presses_above N: more than N presses have reached the counter.
 presses_above() { [ "$(press_count)" -gt "$1" ]; }
+
+# Presses the start button and puts the pointer on the counter in one go, so that even
+# the run's first click lands on the counter.
+start_run_over_counter() {
+  xdotool mousemove --window "$VARNOK_WIN" $BTN_START_X $BTN_ROW_Y click 1 \
+    mousemove $COUNTER_MID_X $COUNTER_MID_Y
+}

@@ -7,8 +7,7 @@ source "$(dirname "$0")/lib.sh" "$1" "$2"
 start_counter 700 200 400 400
 start_varnok
 
-click_in_window $BTN_START_X $BTN_ROW_Y
-xdotool mousemove $COUNTER_MID_X $COUNTER_MID_Y
+start_run_over_counter
 sleep 3
 snapshot="$E2E_DIR/run.txt"
 grep '^press' "$COUNTER_OUT" >"$snapshot"

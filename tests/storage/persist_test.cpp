@@ -117,7 +117,8 @@ TEST(settings_file, loading_cases) {
     const Case cases[] = {
         {"no file", nullptr, "0", "0", "0", "100", true, "1"},
         {"only repeat", "[Repeat]\ninfinite = 0\ncount = 25\n", "0", "0", "0", "100", false, "25"},
-        {"infinite true", "[Repeat]\ninfinite = true\ncount = 3\n", "0", "0", "0", "100", false, "3"},
+        {"infinite true", "[Repeat]\ninfinite = true\ncount = 3\n", "0", "0", "0", "100", false,
+         "3"},
         {"infinite yes", "[Repeat]\ninfinite = yes\n", "0", "0", "0", "100", false, "1"},
         {"infinite 2", "[Repeat]\ninfinite = 2\ncount = 4\n", "0", "0", "0", "100", false, "4"},
         {"count not read", "[Repeat]\ninfinite = 1\ncount = 50\n", "0", "0", "0", "100", true, "1"},

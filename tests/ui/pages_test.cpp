@@ -78,19 +78,45 @@ TEST(pages, controls_at_their_places_with_captions) {
         int x, y;
     };
     const Case placed[] = {
-        {"hrs_var", 20, 35},           {"min_var", 120, 35},       {"sec_var", 220, 35},
-        {"ms_var", 320, 35},           {"mouse_button_var", 120, 113}, {"click_type_var", 120, 143},
-        {"Repeat", 270, 115},          {"rep_count_var", 350, 115}, {"Repeat until stopped", 270, 145},
-        {"burst_var", 70, 188},        {"Current location", 20, 245}, {"Pick location", 160, 245},
-        {"Pick (F2)", 270, 240},       {"pos_x_var", 390, 243},     {"pos_y_var", 460, 243},
-        {"Save Profile", 20, 335},     {"Load Profile", 130, 335},  {"profile_listbox", 250, 335},
-        {"Record", 20, 35},            {"Stop Rec", 110, 35},       {"Play", 200, 35},
-        {"Clear", 290, 35},            {"macro_list", 20, 75},      {"Export", 20, 240},
-        {"Import", 110, 240},          {"color_cond_var", 20, 35},  {"color_x_var", 80, 68},
-        {"color_y_var", 170, 68},      {"Pick (F3)", 230, 63},      {"color_hex_var", 130, 103},
-        {"color_preview", 210, 103},   {"wait_indefinitely_var", 20, 140}, {"jitter_var", 20, 170},
-        {"image_cond_var", 20, 200},   {"template_path_var", 230, 200}, {"Browse...", 430, 198},
-        {"anti_afk_var", 20, 230},     {"Set Times", 20, 310},      {"Stop Scheduler", 130, 310},
+        {"hrs_var", 20, 35},
+        {"min_var", 120, 35},
+        {"sec_var", 220, 35},
+        {"ms_var", 320, 35},
+        {"mouse_button_var", 120, 113},
+        {"click_type_var", 120, 143},
+        {"Repeat", 270, 115},
+        {"rep_count_var", 350, 115},
+        {"Repeat until stopped", 270, 145},
+        {"burst_var", 70, 188},
+        {"Current location", 20, 245},
+        {"Pick location", 160, 245},
+        {"Pick (F2)", 270, 240},
+        {"pos_x_var", 390, 243},
+        {"pos_y_var", 460, 243},
+        {"Save Profile", 20, 335},
+        {"Load Profile", 130, 335},
+        {"profile_listbox", 250, 335},
+        {"Record", 20, 35},
+        {"Stop Rec", 110, 35},
+        {"Play", 200, 35},
+        {"Clear", 290, 35},
+        {"macro_list", 20, 75},
+        {"Export", 20, 240},
+        {"Import", 110, 240},
+        {"color_cond_var", 20, 35},
+        {"color_x_var", 80, 68},
+        {"color_y_var", 170, 68},
+        {"Pick (F3)", 230, 63},
+        {"color_hex_var", 130, 103},
+        {"color_preview", 210, 103},
+        {"wait_indefinitely_var", 20, 140},
+        {"jitter_var", 20, 170},
+        {"image_cond_var", 20, 200},
+        {"template_path_var", 230, 200},
+        {"Browse...", 430, 198},
+        {"anti_afk_var", 20, 230},
+        {"Set Times", 20, 310},
+        {"Stop Scheduler", 130, 310},
     };
     for (const Case& c : placed) {
         QWidget* w = r.find<QWidget>(c.name);
@@ -105,11 +131,17 @@ TEST(pages, controls_at_their_places_with_captions) {
 
     QStringList frames;
     for (QGroupBox* g : r.app->window.notebook->findChildren<QGroupBox*>())
-        frames << g->title() + QString(" %1,%2 %3x%4").arg(g->x()).arg(g->y()).arg(g->width()).arg(g->height());
-    QStringList want = {"Click Interval 10,10 480x70", "Click Options 10,90 230x90",
-                        "Click Repeat 260,90 230x90", "Cursor Position 10,220 480x80",
-                        "Profiles 10,310 480x100", "Macro Recorder 10,10 480x270",
-                        "Advanced && Stealth Features 10,10 480x270", "Scheduler 10,290 480x60"};
+        frames
+            << g->title() +
+                   QString(" %1,%2 %3x%4").arg(g->x()).arg(g->y()).arg(g->width()).arg(g->height());
+    QStringList want = {"Click Interval 10,10 480x70",
+                        "Click Options 10,90 230x90",
+                        "Click Repeat 260,90 230x90",
+                        "Cursor Position 10,220 480x80",
+                        "Profiles 10,310 480x100",
+                        "Macro Recorder 10,10 480x270",
+                        "Advanced && Stealth Features 10,10 480x270",
+                        "Scheduler 10,290 480x60"};
     for (const QString& f : want)
         EXPECT_TRUE(frames.contains(f)) << f.toStdString();
 

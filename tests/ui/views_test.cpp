@@ -6,9 +6,11 @@ namespace varnok {
 namespace {
 
 TEST(timer_text, formats) {
-    const std::pair<std::int64_t, const char*> cases[] = {
-        {0, "Time: 00:00:00"}, {59, "Time: 00:00:59"}, {3725, "Time: 01:02:05"},
-        {360000, "Time: 100:00:00"}, {-5, "Time: 00:00:00"}};
+    const std::pair<std::int64_t, const char*> cases[] = {{0, "Time: 00:00:00"},
+                                                          {59, "Time: 00:00:59"},
+                                                          {3725, "Time: 01:02:05"},
+                                                          {360000, "Time: 100:00:00"},
+                                                          {-5, "Time: 00:00:00"}};
     for (const auto& [secs, want] : cases)
         EXPECT_EQ(timer_text(secs), want) << secs;
 }
