@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,6 +77,7 @@ std::optional<IniDoc> parse_ini(std::string_view text, std::string& error) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     IniDoc doc;
+    std::unordered_set<std::string> seen_keys; // lower-case keys of the current section
     std::size_t line_no = 0;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -100,6 +102,7 @@ std::optional<IniDoc> parse_ini(std::string_view text, std::string& error) {
                 return std::nullopt;
             }
             doc.push_back({name, {}});
+            seen_keys.clear();
             continue;
         }
         std::size_t split = line.find_first_of("=:");
@@ -117,13 +120,11 @@ std::optional<IniDoc> parse_ini(std::string_view text, std::string& error) {
             return std::nullopt;
         }
         IniSection& s = doc.back();
-        std::string lkey = lower(key);
-        for (const auto& kv : s.keys)
-            if (lower(kv.first) == lkey) {
-                error = "line " + std::to_string(line_no) + ": key \"" + std::string(key) +
-                        "\" repeated in [" + s.name + "]";
-                return std::nullopt;
-            }
+        if (!seen_keys.insert(lower(key)).second) {
+            error = "line " + std::to_string(line_no) + ": key \"" + std::string(key) +
+                    "\" repeated in [" + s.name + "]";
+            return std::nullopt;
+        }
         s.keys.emplace_back(std::string(key), std::string(trim(line.substr(split + 1))));
     }
     return doc;
