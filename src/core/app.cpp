@@ -14,6 +14,7 @@
 
 #include "core/canvas.h"
 #include "core/paths.h"
+#include "core/report.h"
 #include "core/ui_queue.h"
 #include "platform/x11/x11_input.h"
 #include "storage/persist.h"
@@ -121,10 +122,8 @@ void save_profile(App& a) {
     if (!ok || name.empty())
         return;
     if (!profile_name_allowed(name)) {
-        std::fprintf(stderr,
-                     "varnok: profile name \"%s\" refused: it must not contain \"/\" "
-                     "or be \".\" or \"..\"\n",
-                     name.c_str());
+        report_error("profile name \"" + name +
+                     "\" refused: it must not contain \"/\" or be \".\" or \"..\"");
         return;
     }
     if (!write_profile(a.form, a.BASE_DIR, name))
@@ -155,8 +154,7 @@ void start_click_worker(App& app) {
 int run_program(int argc, char** argv) {
     std::string error;
     if (!platform::x11_init(error)) {
-        std::fprintf(stderr, "varnok: cannot start: %s (is a graphical session running?)\n",
-                     error.c_str());
+        report_error("cannot start: " + error + " (is a graphical session running?)");
         return 1;
     }
     if (!std::getenv("QT_QPA_PLATFORM"))
@@ -164,7 +162,7 @@ int run_program(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (!install_qt_ui_queue()) {
-        std::fprintf(stderr, "varnok: cannot start: no event channel for the UI thread\n");
+        report_error("cannot start: no event channel for the UI thread");
         return 1;
     }
     bool tray = QSystemTrayIcon::isSystemTrayAvailable();

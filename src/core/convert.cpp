@@ -1,6 +1,6 @@
 #include "core/convert.h"
 
-#include <cstdio>
+#include "core/report.h"
 #include <limits>
 
 namespace varnok {
@@ -239,7 +239,7 @@ ConversionResult convert_form(const Form& f, const ClickerSettings& current) {
 bool read_gui_settings(const Form& form, SettingsStore& store) {
     ConversionResult r = convert_form(form, store.get());
     if (!r.settings) {
-        std::fprintf(stderr, "varnok: run not started: %s\n", r.error.c_str());
+        report_error("run not started: " + r.error);
         return false;
     }
     store.replace(std::move(*r.settings));

@@ -45,10 +45,10 @@ void clicker_pass(Engine& e) {
     if (e.gate && !e.gate())
         return;
     do_click(e);
-    if (e.settings.get().anti_afk_enabled)
+    const ClickerSettings s = e.settings.get();
+    if (s.anti_afk_enabled)
         anti_afk_step(e);
-    std::int64_t limit = e.settings.get().repeat_count;
-    if (limit > 0 && e.run.clicks_made.load() >= limit)
+    if (s.repeat_count > 0 && e.run.clicks_made.load() >= s.repeat_count)
         stop_clicking(e);
     e.clock.sleep_ms(e.settings.interval_ms());
 }

@@ -1,22 +1,13 @@
 #include "storage/persist.h"
 
-#include <cstdio>
-
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include "core/convert.h"
+#include "core/report.h"
 
 namespace varnok {
 namespace {
-
-void report(const std::string& what) {
-    std::string line = what;
-    for (char& c : line)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    std::fprintf(stderr, "varnok: %s\n", line.c_str());
-}
 
 const char* boolean(bool v) {
     return v ? "True" : "False";
@@ -33,12 +24,12 @@ bool has_line_break(const IniDoc& doc) {
 // Writes a document whole, refusing values that would break the file on the next read.
 bool save_doc(const IniDoc& doc, const std::string& path) {
     if (has_line_break(doc)) {
-        report("not saved: a value holds a line break, which " + path + " cannot keep");
+        report_error("not saved: a value holds a line break, which " + path + " cannot keep");
         return false;
     }
     std::string error;
     if (!write_file_atomically(path, write_ini(doc), error)) {
-        report("cannot save " + path + ": " + error);
+        report_error("cannot save " + path + ": " + error);
         return false;
     }
     return true;
@@ -48,12 +39,12 @@ std::optional<IniDoc> load_doc(const std::string& path) {
     std::string error;
     auto text = read_file(path, error);
     if (!text) {
-        report("cannot read " + path + ": " + error);
+        report_error("cannot read " + path + ": " + error);
         return std::nullopt;
     }
     auto doc = parse_ini(*text, error);
     if (!doc)
-        report("ignoring " + path + ": " + error);
+        report_error("ignoring " + path + ": " + error);
     return doc;
 }
 
@@ -176,7 +167,7 @@ bool write_profile(const Form& form, const std::string& base_dir, const std::str
     std::string error;
     auto section = profile_section(form, error);
     if (!section) {
-        report("profile \"" + name + "\" not saved: " + error);
+        report_error("profile \"" + name + "\" not saved: " + error);
         return false;
     }
     return save_doc({*section}, profile_path(base_dir, name));
@@ -189,7 +180,7 @@ bool read_profile(Form& form, const std::string& base_dir, const std::string& na
         return false;
     const IniSection* s = find_section(*doc, "Profile");
     if (!s) {
-        report("cannot load " + path + ": it has no [Profile] section");
+        report_error("cannot load " + path + ": it has no [Profile] section");
         return false;
     }
     apply_profile(form, *s);
@@ -200,7 +191,7 @@ std::vector<std::string> profile_list(const std::string& base_dir) {
     std::vector<std::string> names{"Default"};
     DIR* dir = opendir(base_dir.c_str());
     if (!dir) {
-        report("cannot list the profiles in " + base_dir);
+        report_error("cannot list the profiles in " + base_dir);
         return names;
     }
     while (dirent* ent = readdir(dir)) {

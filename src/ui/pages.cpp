@@ -56,19 +56,25 @@ QLabel* label(QWidget* page, const QString& text, int x, int y) {
     return l;
 }
 
-QLineEdit* entry(QWidget* page, Field<std::string>& field, const char* name, int x, int y,
-                 int width_chars, const char* accessible) {
-    auto* e = new QLineEdit(q(field.get()), page);
-    e->setObjectName(name);
-    e->setAccessibleName(accessible);
-    e->move(x, y);
-    e->setFixedWidth(chars(e, width_chars) + 10);
+// A user's edit sets the field at once; a program's change of the field shows at once.
+void bind_text(QLineEdit* e, Field<std::string>& field) {
+    e->setText(q(field.get()));
     QObject::connect(e, &QLineEdit::textEdited, e,
                      [&field](const QString& t) { field.set(t.toStdString()); });
     field.watch([e](const std::string& v) {
         if (e->text() != q(v))
             e->setText(q(v));
     });
+}
+
+QLineEdit* entry(QWidget* page, Field<std::string>& field, const char* name, int x, int y,
+                 int width_chars, const char* accessible) {
+    auto* e = new QLineEdit(page);
+    e->setObjectName(name);
+    e->setAccessibleName(accessible);
+    e->move(x, y);
+    e->setFixedWidth(chars(e, width_chars) + 10);
+    bind_text(e, field);
     return e;
 }
 
@@ -189,14 +195,7 @@ void build_tab1(QWidget* page, Form& f, const PageCommands& cmd, Pages& out,
     spin->setAccessibleName("Burst:");
     spin->move(70, 188);
     spin->setFixedWidth(chars(spin, 5) + 24);
-    spin->edit()->setText(q(f.burst_var.get()));
-    Field<std::string>& burst = f.burst_var;
-    QObject::connect(spin->edit(), &QLineEdit::textEdited, spin,
-                     [&burst](const QString& t) { burst.set(t.toStdString()); });
-    burst.watch([spin](const std::string& v) {
-        if (spin->text() != q(v))
-            spin->edit()->setText(q(v));
-    });
+    bind_text(spin->edit(), f.burst_var);
     label(page, "clicks per interval", 130, 190);
 
     frame(page, "Cursor Position", 10, 220, 480, 80);
