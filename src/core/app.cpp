@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "core/report.h"
 #include "core/ui_queue.h"
 #include "platform/x11/x11_input.h"
+#include "platform/x11/x11_listener.h"
 #include "storage/persist.h"
 #include "ui/theme.h"
 
@@ -48,6 +50,10 @@ void wire_buttons(App& a) {
                      [app] { tutorial_wizard(app->window.app); });
     QObject::connect(a.window.btn_dark, &QPushButton::clicked, a.window.app,
                      [app] { toggle_dark_mode(app->window, app->modes.dark_mode); });
+    QObject::connect(a.window.btn_hotkeys, &QPushButton::clicked, a.window.app,
+                     [app] { change_hotkeys(*app); });
+    QObject::connect(a.window.btn_stealth, &QPushButton::clicked, a.window.app,
+                     [app] { toggle_stealth(*app); });
     a.window.app->on_close = [app] { app->window.app->showMinimized(); };
 }
 
@@ -56,6 +62,8 @@ PageCommands page_commands(App& a) {
     PageCommands c;
     c.save_profile = [app] { save_profile(*app); };
     c.load_profile = [app] { load_profile(*app); };
+    c.start_scheduler = [app] { start_scheduler(*app); };
+    c.stop_scheduler = [app] { stop_scheduler(app->scheduler); };
     return c;
 }
 
@@ -80,7 +88,11 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
                                {},
                                0});
     a->engine->gate = [] { return true; };
-    a->engine->start_key_name = [] { return std::string("f6"); };
+    Hotkeys* hotkeys = &a->hotkeys;
+    a->engine->start_key_name = [hotkeys] { return hotkey_name(hotkeys->HOTKEY_START.load()); };
+    a->start_listener = std::move(p.start_keyboard_listener);
+    wire_scheduler(*a, local_seconds_of_day,
+                   [] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
 
     a->window = create_main_window(a->ICON_FILE);
     PageCommands commands = page_commands(*a);
@@ -103,47 +115,9 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
 
     wire_engine_view(*a);
     wire_buttons(*a);
+    start_keyboard_listener(*a);
     load_settings(a->form, a->CONFIG_FILE);
     return *a;
-}
-
-void refresh_profile_list(App& a) {
-    QListWidget* list = a.pages.profile_listbox;
-    list->clear();
-    for (const std::string& name : profile_list(a.BASE_DIR))
-        list->addItem(QString::fromStdString(name));
-}
-
-void save_profile(App& a) {
-    bool ok = false;
-    QString answer = QInputDialog::getText(a.window.app, "Save Profile",
-                                           "Profile name:", QLineEdit::Normal, QString(), &ok);
-    std::string name = answer.toStdString();
-    if (!ok || name.empty())
-        return;
-    if (!profile_name_allowed(name)) {
-        report_error("profile name \"" + name +
-                     "\" refused: it must not contain \"/\" or be \".\" or \"..\"");
-        return;
-    }
-    if (!write_profile(a.form, a.BASE_DIR, name))
-        return;
-    refresh_profile_list(a);
-    QMessageBox::information(a.window.app, "Profile",
-                             QString::fromStdString("Profile '" + name + "' saved."));
-}
-
-void load_profile(App& a) {
-    QList<QListWidgetItem*> selected = a.pages.profile_listbox->selectedItems();
-    if (selected.isEmpty())
-        return;
-    std::string name = selected.first()->text().toStdString();
-    if (name == "Default")
-        return;
-    if (!read_profile(a.form, a.BASE_DIR, name))
-        return;
-    QMessageBox::information(a.window.app, "Profile",
-                             QString::fromStdString("Profile '" + name + "' loaded."));
 }
 
 void start_click_worker(App& app) {
@@ -167,7 +141,8 @@ int run_program(int argc, char** argv) {
     }
     bool tray = QSystemTrayIcon::isSystemTrayAvailable();
     std::string base = base_dir_of_process(argc > 0 ? argv[0] : nullptr);
-    Platform p{platform::x11_mouse(), platform::x11_keyboard(), system_clock(), system_random()};
+    Platform p{platform::x11_mouse(), platform::x11_keyboard(), system_clock(), system_random(),
+               platform::x11_start_keyboard_listener};
     App& app = build_app(base, tray, std::move(p));
     start_click_worker(app);
     app.window.app->show();

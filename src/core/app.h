@@ -8,6 +8,8 @@
 #include "core/main_window.h"
 #include "core/state.h"
 #include "engine/engine.h"
+#include "input/hotkeys.h"
+#include "scheduler/scheduler.h"
 #include "ui/pages.h"
 #include "ui/views.h"
 
@@ -27,12 +29,27 @@ struct App {
     Window window;
     Pages pages;
     Views views;
+
+    Hotkeys hotkeys;
+    platform::StartKeyboardListener start_listener;
+    std::optional<platform::KeyboardListener> keyboard_listener; // UI thread only
+    Scheduler scheduler;
 };
 
-// The profile commands of the "AutoClicker" page (UI thread).
+// Commands of the window (UI thread).
 void refresh_profile_list(App& app);
 void save_profile(App& app);
 void load_profile(App& app);
+void start_keyboard_listener(App& app);
+void change_hotkeys(App& app);
+void start_scheduler(App& app);
+void toggle_stealth(App& app);
+
+// The dispatch of the hotkeys, wired to this App's run control.
+HotkeyActions hotkey_actions(App& app);
+// The scheduler's run control and clock, wired to this App.
+void wire_scheduler(App& app, std::function<double()> local_seconds,
+                    std::function<void()> sleep_one_second);
 
 // What start-up takes from the platform; tests pass fakes.
 struct Platform {
@@ -40,6 +57,7 @@ struct Platform {
     platform::Keyboard keyboard;
     Clock clock;
     Random rng;
+    platform::StartKeyboardListener start_keyboard_listener;
 };
 
 // Steps 1 to 14 and 18 of start-up on the UI thread (a QApplication must exist).

@@ -94,7 +94,6 @@ struct RunState {
 
 struct ModeFlags {
     std::atomic<bool> recording{false};
-    std::atomic<bool> scheduler_active{false};
     bool stealth_mode = false; // UI thread only
     bool dark_mode = false;    // UI thread only
 };

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/keys.h"
 
 namespace varnok::platform {
 
@@ -28,5 +32,21 @@ struct Keyboard {
     std::function<void(Key)> press;
     std::function<void(Key)> release;
 };
+
+struct PressedKey {
+    KeyId key = 0;
+    std::uint64_t time_ms = 0; // the server's timestamp: the same press has the same time
+};
+
+// A global keyboard listener: reports every key press on the desktop on a thread of its
+// own, without consuming it.
+struct KeyboardListener {
+    // Asks the listener to stop and returns at once; no press is handed over after that.
+    std::function<void()> stop;
+};
+
+// Starts a listener; nothing (with the reason in the string) when it cannot.
+using StartKeyboardListener = std::function<std::optional<KeyboardListener>(
+    std::function<void(const PressedKey&)> on_press, std::string& error)>;
 
 } // namespace varnok::platform

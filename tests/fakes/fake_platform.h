@@ -2,10 +2,13 @@
 // scripted randomness: tests compare the recorded text instead of mocking calls.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +127,41 @@ struct ScriptedRandom {
             return v;
         };
         return r;
+    }
+};
+
+// Keyboard listeners that tests drive by hand: `press` hands a key to every listener that
+// has not been stopped, as X would.
+struct FakeListeners {
+    struct One {
+        std::function<void(const platform::PressedKey&)> on_press;
+        std::shared_ptr<std::atomic<bool>> stopped = std::make_shared<std::atomic<bool>>(false);
+    };
+    std::vector<One> listeners;
+    bool fail = false;
+
+    platform::StartKeyboardListener starter() {
+        return [this](std::function<void(const platform::PressedKey&)> on_press,
+                      std::string& error) -> std::optional<platform::KeyboardListener> {
+            if (fail) {
+                error = "no X server in this test";
+                return std::nullopt;
+            }
+            listeners.push_back({std::move(on_press)});
+            auto stopped = listeners.back().stopped;
+            return platform::KeyboardListener{[stopped] { *stopped = true; }};
+        };
+    }
+    int running() const {
+        int n = 0;
+        for (const auto& l : listeners)
+            n += !*l.stopped;
+        return n;
+    }
+    void press(platform::KeyId key, std::uint64_t time_ms) {
+        for (auto& l : listeners)
+            if (!*l.stopped)
+                l.on_press({key, time_ms});
     }
 };
 

@@ -20,6 +20,7 @@
 #include "core/app.h"
 #include "core/ui_queue.h"
 #include "fakes/fake_platform.h"
+#include "ui/modal.h"
 #include "ui/theme.h"
 
 namespace varnok {
@@ -29,13 +30,15 @@ struct PageRig {
     fake::Recorder rec;
     fake::FakeTime time;
     fake::ScriptedRandom rnd;
+    fake::FakeListeners listeners;
     std::string dir;
     App* app = nullptr;
 
     PageRig() {
         char tmpl[] = "/tmp/varnok-pages-XXXXXX";
         dir = mkdtemp(tmpl);
-        Platform p{fake::mouse(rec), fake::keyboard(rec), time.clock(), rnd.random()};
+        Platform p{fake::mouse(rec), fake::keyboard(rec), time.clock(), rnd.random(),
+                   listeners.starter()};
         app = &build_app(dir, false, std::move(p));
     }
     ~PageRig() {
@@ -49,27 +52,6 @@ struct PageRig {
         return w;
     }
 };
-
-// Answers the next modal dialogs in turn: each answer runs once a modal widget is up.
-void answer_modals(std::vector<std::function<void(QWidget*)>> answers) {
-    auto queue = std::make_shared<std::vector<std::function<void(QWidget*)>>>(std::move(answers));
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [queue, timer] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        if (queue->empty()) {
-            timer->deleteLater();
-            return;
-        }
-        auto next = queue->front();
-        queue->erase(queue->begin());
-        next(modal);
-        if (queue->empty())
-            timer->deleteLater();
-    });
-    timer->start(10);
-}
 
 TEST(pages, controls_at_their_places_with_captions) {
     PageRig r;

@@ -20,10 +20,12 @@ struct WindowRig {
     fake::Recorder rec;
     fake::FakeTime time;
     fake::ScriptedRandom rnd;
+    fake::FakeListeners listeners;
     App* app = nullptr;
 
     WindowRig() {
-        Platform p{fake::mouse(rec), fake::keyboard(rec), time.clock(), rnd.random()};
+        Platform p{fake::mouse(rec), fake::keyboard(rec), time.clock(), rnd.random(),
+                   listeners.starter()};
         app = &build_app("/nonexistent-varnok-dir", false, std::move(p));
     }
     ~WindowRig() {

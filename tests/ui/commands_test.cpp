@@ -1,0 +1,155 @@
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/app.h"
+#include "core/ui_queue.h"
+#include "fakes/fake_platform.h"
+#include "ui/modal.h"
+
+namespace varnok {
+namespace {
+
+constexpr platform::KeyId kF9 = 0xffc6;
+
+struct Rig {
+    fake::Recorder rec;
+    fake::FakeTime time;
+    fake::ScriptedRandom rnd;
+    fake::FakeListeners listeners;
+    App* app = nullptr;
+
+    Rig() {
+        Platform p{fake::mouse(rec), fake::keyboard(rec), time.clock(), rnd.random(),
+                   listeners.starter()};
+        app = &build_app("/nonexistent-varnok-dir", false, std::move(p));
+    }
+    ~Rig() {
+        run_posted_ui_work();
+        delete app->window.app;
+    }
+};
+
+std::function<void(QWidget*)> type_answer(const char* text, std::vector<std::string>* seen) {
+    return [text, seen](QWidget* d) {
+        auto* in = qobject_cast<QInputDialog*>(d);
+        ASSERT_NE(in, nullptr);
+        seen->push_back(in->windowTitle().toStdString() + "|" + in->labelText().toStdString() +
+                        "|" + in->textValue().toStdString());
+        if (text) {
+            in->setTextValue(text);
+            in->accept();
+        } else {
+            in->reject();
+        }
+    };
+}
+
+TEST(change_hotkeys, dialogs_assign_and_replace_the_listener) {
+    Rig r;
+    ASSERT_EQ(r.listeners.listeners.size(), 1u); // started at start-up
+    std::vector<std::string> seen;
+    answer_modals({type_answer("F9", &seen), type_answer(nullptr, &seen)});
+    r.app->window.btn_hotkeys->click();
+    EXPECT_EQ(seen, (std::vector<std::string>{"Hotkey|Start hotkey (F6, etc.):|F6",
+                                               "Hotkey|Stop hotkey:|F7"}));
+    EXPECT_EQ(r.app->hotkeys.HOTKEY_START, kF9);
+    EXPECT_EQ(r.app->hotkeys.HOTKEY_STOP, platform::kKeyF7);
+    EXPECT_EQ(r.listeners.listeners.size(), 2u);
+    EXPECT_EQ(r.listeners.running(), 1);
+
+    // The first dialog always offers "F6"; a name that is no key gives the role's default.
+    seen.clear();
+    answer_modals({type_answer(nullptr, &seen), type_answer("x", &seen)});
+    change_hotkeys(*r.app);
+    EXPECT_EQ(seen.front(), "Hotkey|Start hotkey (F6, etc.):|F6");
+    EXPECT_EQ(r.app->hotkeys.HOTKEY_START, kF9);
+    EXPECT_EQ(r.app->hotkeys.HOTKEY_STOP, platform::kKeyF7);
+    EXPECT_EQ(r.listeners.running(), 1); // replaced even when nothing changed
+}
+
+TEST(hotkeys, start_waits_for_the_ui_thread_and_stop_acts_at_once) {
+    Rig r;
+    std::thread listener([&] { r.listeners.press(platform::kKeyF6, 10); });
+    // The listener waits until the UI thread has run the posted start.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!r.app->run.clicking && std::chrono::steady_clock::now() < deadline) {
+        run_posted_ui_work();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    listener.join();
+    ASSERT_TRUE(r.app->run.clicking);
+    run_posted_ui_work();
+    EXPECT_EQ(r.app->window.btn_start->text(), "Running...");
+
+    r.app->hotkeys.HOTKEY_START = kF9;
+    r.listeners.press(platform::kKeyF7, 20); // stop on the listener's thread, no UI needed
+    EXPECT_FALSE(r.app->run.clicking);
+    run_posted_ui_work();
+    EXPECT_EQ(r.app->window.btn_start->text(), "Start (f9)");
+}
+
+TEST(hotkeys, listener_that_cannot_start_leaves_the_window_working) {
+    fake::Recorder rec;
+    fake::FakeTime time;
+    fake::ScriptedRandom rnd;
+    fake::FakeListeners listeners;
+    listeners.fail = true;
+    testing::internal::CaptureStderr();
+    Platform p{fake::mouse(rec), fake::keyboard(rec), time.clock(), rnd.random(),
+               listeners.starter()};
+    App& app = build_app("/nonexistent-varnok-dir", false, std::move(p));
+    std::string err = testing::internal::GetCapturedStderr();
+    auto at = err.find("global hotkeys are off");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(err.find("hotkeys", at + 10), std::string::npos); // said once, on one line
+    app.window.btn_start->click();
+    EXPECT_TRUE(app.run.clicking);
+    run_posted_ui_work();
+    delete app.window.app;
+}
+
+TEST(start_scheduler, dialogs_and_boxes) {
+    Rig r;
+    r.app->scheduler.spawn = [](std::function<void()>) {}; // no real checker here
+    std::vector<std::string> seen;
+    std::string box;
+    auto read_box = [&box](QWidget* d) {
+        auto* mb = qobject_cast<QMessageBox*>(d);
+        ASSERT_NE(mb, nullptr);
+        box = mb->windowTitle().toStdString() + "|" + mb->text().toStdString();
+        mb->accept();
+    };
+    // A cancelled first answer still shows the second dialog, then nothing happens.
+    answer_modals({type_answer(nullptr, &seen), type_answer("17:00", &seen)});
+    start_scheduler(*r.app);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Scheduler|Start time (HH:MM):|",
+                                               "Scheduler|Stop time (HH:MM):|"}));
+    EXPECT_FALSE(r.app->scheduler.scheduler_active);
+
+    answer_modals({type_answer("9:00", &seen), type_answer("24:00", &seen), read_box});
+    start_scheduler(*r.app);
+    EXPECT_EQ(box, "Error|Invalid time format.");
+    EXPECT_FALSE(r.app->scheduler.scheduler_active);
+
+    answer_modals({type_answer("9:00", &seen), type_answer("17:00", &seen), read_box});
+    start_scheduler(*r.app);
+    EXPECT_EQ(box, "Scheduler|Scheduler activated.");
+    EXPECT_TRUE(r.app->scheduler.scheduler_active);
+    ASSERT_TRUE(r.app->scheduler.window);
+    EXPECT_EQ(r.app->scheduler.window->stop, (TimeOfDay{17, 0}));
+
+    r.app->window.tab3->findChild<QPushButton*>("Stop Scheduler")->click();
+    EXPECT_FALSE(r.app->scheduler.scheduler_active);
+}
+
+} // namespace
+} // namespace varnok
