@@ -87,13 +87,13 @@ HotkeyActions hotkey_actions(App& a) {
 
 void change_hotkeys(App& a) {
     bool ok = false;
-    QString answer = QInputDialog::getText(a.window.app, "Hotkey", "Start hotkey (F6, etc.):",
-                                           QLineEdit::Normal, "F6", &ok);
+    QString answer = QInputDialog::getText(
+        a.window.app, "Hotkey", "Start hotkey (F6, etc.):", QLineEdit::Normal, "F6", &ok);
     if (auto key = hotkey_from_answer(ok, answer.toStdString(), platform::kKeyF6))
         a.hotkeys.HOTKEY_START.store(*key);
     ok = false;
-    answer = QInputDialog::getText(a.window.app, "Hotkey", "Stop hotkey:", QLineEdit::Normal, "F7",
-                                   &ok);
+    answer =
+        QInputDialog::getText(a.window.app, "Hotkey", "Stop hotkey:", QLineEdit::Normal, "F7", &ok);
     if (auto key = hotkey_from_answer(ok, answer.toStdString(), platform::kKeyF7))
         a.hotkeys.HOTKEY_STOP.store(*key);
     if (a.keyboard_listener)
@@ -117,10 +117,10 @@ void wire_scheduler(App& a, std::function<double()> local_seconds,
 
 void start_scheduler(App& a) {
     bool ok_start = false, ok_stop = false;
-    QString start = QInputDialog::getText(a.window.app, "Scheduler", "Start time (HH:MM):",
-                                          QLineEdit::Normal, QString(), &ok_start);
-    QString stop = QInputDialog::getText(a.window.app, "Scheduler", "Stop time (HH:MM):",
-                                         QLineEdit::Normal, QString(), &ok_stop);
+    QString start = QInputDialog::getText(
+        a.window.app, "Scheduler", "Start time (HH:MM):", QLineEdit::Normal, QString(), &ok_start);
+    QString stop = QInputDialog::getText(
+        a.window.app, "Scheduler", "Stop time (HH:MM):", QLineEdit::Normal, QString(), &ok_stop);
     if (!ok_start || start.isEmpty() || !ok_stop || stop.isEmpty())
         return;
     auto from = parse_time(start.toStdString());
@@ -133,6 +133,8 @@ void start_scheduler(App& a) {
     QMessageBox::information(a.window.app, "Scheduler", "Scheduler activated.");
 }
 
-void toggle_stealth(App& a) { (void)a; }
+void toggle_stealth(App& a) {
+    (void)a;
+}
 
 } // namespace varnok

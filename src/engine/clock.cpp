@@ -21,14 +21,16 @@ std::int64_t mono_now_ns() {
     return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
 
+// Relative kernel sleeps (an absolute one is mistranslated by clock-shifting tools such
+// as faketime), then a spin for the last moment.
 void sleep_until_ns(std::int64_t deadline) {
-    std::int64_t wake = deadline - kSpinNs;
-    if (mono_now_ns() < wake) {
+    for (std::int64_t left = deadline - mono_now_ns(); left > kSpinNs;
+         left = deadline - mono_now_ns()) {
+        std::int64_t nap = left - kSpinNs;
         timespec ts{};
-        ts.tv_sec = static_cast<time_t>(wake / 1'000'000'000);
-        ts.tv_nsec = static_cast<long>(wake % 1'000'000'000);
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-        }
+        ts.tv_sec = static_cast<time_t>(nap / 1'000'000'000);
+        ts.tv_nsec = static_cast<long>(nap % 1'000'000'000);
+        clock_nanosleep(CLOCK_MONOTONIC, 0, &ts, nullptr);
     }
     while (mono_now_ns() < deadline) {
     }

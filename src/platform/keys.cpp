@@ -13,16 +13,14 @@ struct Named {
 
 // X keysyms (see X11/keysymdef.h) of the named special keys.
 constexpr Named kNamed[] = {
-    {"esc", 0xff1b},         {"tab", 0xff09},        {"backspace", 0xff08},
-    {"enter", 0xff0d},       {"up", 0xff52},
-    {"down", 0xff54},        {"left", 0xff51},       {"right", 0xff53},
-    {"home", 0xff50},        {"end", 0xff57},        {"page_up", 0xff55},
-    {"page_down", 0xff56},   {"insert", 0xff63},     {"delete", 0xffff},
-    {"pause", 0xff13},       {"print_screen", 0xff61}, {"scroll_lock", 0xff14},
-    {"num_lock", 0xff7f},    {"caps_lock", 0xffe5},  {"menu", 0xff67},
-    {"shift", 0xffe1},       {"shift_r", 0xffe2},    {"ctrl", 0xffe3},
-    {"ctrl_r", 0xffe4},      {"alt", 0xffe9},        {"alt_r", 0xffea},
-    {"alt_gr", 0xfe03},      {"cmd", 0xffeb},        {"cmd_r", 0xffec},
+    {"esc", 0xff1b},         {"tab", 0xff09},      {"backspace", 0xff08}, {"enter", 0xff0d},
+    {"up", 0xff52},          {"down", 0xff54},     {"left", 0xff51},      {"right", 0xff53},
+    {"home", 0xff50},        {"end", 0xff57},      {"page_up", 0xff55},   {"page_down", 0xff56},
+    {"insert", 0xff63},      {"delete", 0xffff},   {"pause", 0xff13},     {"print_screen", 0xff61},
+    {"scroll_lock", 0xff14}, {"num_lock", 0xff7f}, {"caps_lock", 0xffe5}, {"menu", 0xff67},
+    {"shift", 0xffe1},       {"shift_r", 0xffe2},  {"ctrl", 0xffe3},      {"ctrl_r", 0xffe4},
+    {"alt", 0xffe9},         {"alt_r", 0xffea},    {"alt_gr", 0xfe03},    {"cmd", 0xffeb},
+    {"cmd_r", 0xffec},
 };
 
 constexpr KeyId kF1 = 0xffbe;

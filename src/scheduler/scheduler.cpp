@@ -50,7 +50,9 @@ void activate_scheduler(Scheduler& s, TimeOfDay start, TimeOfDay stop) {
     }
 }
 
-void stop_scheduler(Scheduler& s) { s.scheduler_active.store(false); }
+void stop_scheduler(Scheduler& s) {
+    s.scheduler_active.store(false);
+}
 
 bool scheduler_check_once(Scheduler& s) {
     std::optional<SchedulerWindow> w;
@@ -82,8 +84,8 @@ double local_seconds_of_day() {
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&t, &local);
-    double frac = std::chrono::duration<double>(now.time_since_epoch()).count() -
-                  static_cast<double>(t);
+    double frac =
+        std::chrono::duration<double>(now.time_since_epoch()).count() - static_cast<double>(t);
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + frac;
 }
 

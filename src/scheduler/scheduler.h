@@ -30,8 +30,8 @@ struct SchedulerWindow {
 
 struct Scheduler {
     std::atomic<bool> scheduler_active{false};
-    std::mutex mutex;                            // guards the two below
-    std::optional<SchedulerWindow> window;       // both times, replaced together
+    std::mutex mutex;                      // guards the two below
+    std::optional<SchedulerWindow> window; // both times, replaced together
     bool checker_running = false;
 
     // Local time of day in seconds (with the fraction), and the checker's sleep.

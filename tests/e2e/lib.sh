@@ -73,3 +73,32 @@ start_run_over_counter() {
   xdotool mousemove --window "$VARNOK_WIN" $BTN_START_X $BTN_ROW_Y click 1 \
     mousemove $COUNTER_MID_X $COUNTER_MID_Y
 }
+
+# The counter saw this key (the listener did not consume it).
+counter_saw_key() { grep -q "^key $1 " "$COUNTER_OUT"; }
+
+# answer_dialog TITLE TEXT|--cancel: waits for a dialog of that title, then types the
+# answer and Return into it, or presses Escape.
+answer_dialog() {
+  local title=$1 answer=$2 win
+  wait_for 10 xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 || fail "no \"$title\" dialog"
+  win=$(xdotool search --onlyvisible --name "^$title\$" | tail -n1)
+  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+  sleep 0.2
+  if [ "$answer" = --cancel ]; then
+    xdotool key Escape
+  else
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$answer"
+    xdotool key Return
+  fi
+  wait_for 10 bash -c "! xdotool search --onlyvisible --name '^$title\$' | grep -qx $win" || fail "\"$title\" dialog stayed"
+}
+
+# A count that stops growing: no press in the next SECONDS.
+no_presses_for() {
+  local before
+  before=$(press_count)
+  sleep "$1"
+  [ "$(press_count)" -eq "$before" ]
+}

@@ -35,10 +35,14 @@ TEST(hotkey_answer, lookup_and_fallbacks) {
         std::optional<KeyId> want;
     };
     const Case cases[] = {
-        {true, "F9", kF9},          {true, "f9", kF9},
-        {true, "a", platform::kKeyF6}, {true, "ctrl+f6", platform::kKeyF6},
-        {true, " f9", platform::kKeyF6}, {true, "F8", platform::kKeyF8},
-        {true, "", std::nullopt},   {false, "F9", std::nullopt},
+        {true, "F9", kF9},
+        {true, "f9", kF9},
+        {true, "a", platform::kKeyF6},
+        {true, "ctrl+f6", platform::kKeyF6},
+        {true, " f9", platform::kKeyF6},
+        {true, "F8", platform::kKeyF8},
+        {true, "", std::nullopt},
+        {false, "F9", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(hotkey_from_answer(c.accepted, c.answer, platform::kKeyF6), c.want) << c.answer;

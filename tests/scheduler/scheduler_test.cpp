@@ -9,12 +9,12 @@ namespace {
 
 TEST(parse_time, strict_format) {
     const std::pair<const char*, std::optional<TimeOfDay>> cases[] = {
-        {"9:05", TimeOfDay{9, 5}},  {"09:5", TimeOfDay{9, 5}}, {"0:0", TimeOfDay{0, 0}},
-        {"23:59", TimeOfDay{23, 59}}, {"24:00", std::nullopt}, {"12:60", std::nullopt},
-        {"12", std::nullopt},       {"012:30", std::nullopt},  {"12:30:00", std::nullopt},
-        {"12.30", std::nullopt},    {" 12:30", std::nullopt},  {"12:30 ", std::nullopt},
-        {":30", std::nullopt},      {"12:", std::nullopt},     {"+1:30", std::nullopt},
-        {"", std::nullopt},         {"\xd9\xa1:30", std::nullopt},
+        {"9:05", TimeOfDay{9, 5}},    {"09:5", TimeOfDay{9, 5}},     {"0:0", TimeOfDay{0, 0}},
+        {"23:59", TimeOfDay{23, 59}}, {"24:00", std::nullopt},       {"12:60", std::nullopt},
+        {"12", std::nullopt},         {"012:30", std::nullopt},      {"12:30:00", std::nullopt},
+        {"12.30", std::nullopt},      {" 12:30", std::nullopt},      {"12:30 ", std::nullopt},
+        {":30", std::nullopt},        {"12:", std::nullopt},         {"+1:30", std::nullopt},
+        {"", std::nullopt},           {"\xd9\xa1:30", std::nullopt},
     };
     for (const auto& [text, want] : cases)
         EXPECT_EQ(parse_time(text), want) << "\"" << text << "\"";

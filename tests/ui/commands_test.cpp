@@ -60,7 +60,7 @@ TEST(change_hotkeys, dialogs_assign_and_replace_the_listener) {
     answer_modals({type_answer("F9", &seen), type_answer(nullptr, &seen)});
     r.app->window.btn_hotkeys->click();
     EXPECT_EQ(seen, (std::vector<std::string>{"Hotkey|Start hotkey (F6, etc.):|F6",
-                                               "Hotkey|Stop hotkey:|F7"}));
+                                              "Hotkey|Stop hotkey:|F7"}));
     EXPECT_EQ(r.app->hotkeys.HOTKEY_START, kF9);
     EXPECT_EQ(r.app->hotkeys.HOTKEY_STOP, platform::kKeyF7);
     EXPECT_EQ(r.listeners.listeners.size(), 2u);
@@ -132,7 +132,7 @@ TEST(start_scheduler, dialogs_and_boxes) {
     answer_modals({type_answer(nullptr, &seen), type_answer("17:00", &seen)});
     start_scheduler(*r.app);
     EXPECT_EQ(seen, (std::vector<std::string>{"Scheduler|Start time (HH:MM):|",
-                                               "Scheduler|Stop time (HH:MM):|"}));
+                                              "Scheduler|Stop time (HH:MM):|"}));
     EXPECT_FALSE(r.app->scheduler.scheduler_active);
 
     answer_modals({type_answer("9:00", &seen), type_answer("24:00", &seen), read_box});
