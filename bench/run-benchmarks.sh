@@ -7,3 +7,4 @@ if ! /usr/bin/python3 -c 'import pynput' 2>/dev/null; then
   bash -c 'apt-get install -y --no-install-recommends python3-pynput' >/dev/null 2>&1 || true
 fi
 tests/e2e/xsession.sh -- bash bench/click_rate.sh build 12
+tests/e2e/xsession.sh -- bash bench/hotkey_latency.sh build 50
