@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+
 #include <thread>
+#include <unistd.h>
 
 #include "core/canvas.h"
 #include "core/paths.h"
@@ -54,7 +56,7 @@ void wire_buttons(App& a) {
                      [app] { change_hotkeys(*app); });
     QObject::connect(a.window.btn_stealth, &QPushButton::clicked, a.window.app,
                      [app] { toggle_stealth(*app); });
-    a.window.app->on_close = [app] { app->window.app->showMinimized(); };
+    a.window.app->on_close = [app] { minimize_to_tray(*app); };
 }
 
 PageCommands page_commands(App& a) {
@@ -72,6 +74,12 @@ PageCommands page_commands(App& a) {
 App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
     auto* a = new App; // lives until the process ends
     a->TRAY_AVAILABLE = tray_available;
+    a->end_process = [](int status) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        // Other threads end with the process, mid-sleep: no joins, no static destructors.
+        _exit(status);
+    };
     a->BASE_DIR = base_dir;
     a->CONFIG_FILE = join_path(base_dir, "Varnok.ini");
     a->ICON_FILE = join_path(base_dir, "tamsel.ico");
@@ -139,7 +147,7 @@ int run_program(int argc, char** argv) {
         report_error("cannot start: no event channel for the UI thread");
         return 1;
     }
-    bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+    bool tray = tray_facility_available();
     std::string base = base_dir_of_process(argc > 0 ? argv[0] : nullptr);
     Platform p{platform::x11_mouse(), platform::x11_keyboard(), system_clock(), system_random(),
                platform::x11_start_keyboard_listener};

@@ -34,6 +34,13 @@ struct App {
     platform::StartKeyboardListener start_listener;
     std::optional<platform::KeyboardListener> keyboard_listener; // UI thread only
     Scheduler scheduler;
+
+    // The tray icon (UI thread only). `tray_shown` counts from the moment an icon is asked
+    // for until it is stopped, so a second one is never added.
+    class QSystemTrayIcon* tray_icon = nullptr;
+    bool tray_shown = false;
+    // How the process ends after "Exit" (tests replace it).
+    std::function<void(int)> end_process;
 };
 
 // Commands of the window (UI thread).
@@ -44,6 +51,14 @@ void start_keyboard_listener(App& app);
 void change_hotkeys(App& app);
 void start_scheduler(App& app);
 void toggle_stealth(App& app);
+void minimize_to_tray(App& app);
+void create_tray_icon(App& app);
+void stop_tray_icon(App& app);
+void show_app(App& app);
+void quit_app(App& app);
+
+// Whether the tray can be used: a system tray is there and images load.
+bool tray_facility_available();
 
 // The dispatch of the hotkeys, wired to this App's run control.
 HotkeyActions hotkey_actions(App& app);
