@@ -102,3 +102,14 @@ no_presses_for() {
   sleep "$1"
   [ "$(press_count)" -eq "$before" ]
 }
+
+# type_into X Y TEXT: replaces the text of the entry at that place in the window.
+type_into() { # X Y TEXT: replaces an entry's text
+  click_in_window "$1" "$2"
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$3"
+}
+
+window_visible() { xdotool search --onlyvisible --name '^Varnok v1\.2$' >/dev/null 2>&1; }
+window_hidden() { ! window_visible; }
+window_state() { xprop -id "$VARNOK_WIN" WM_STATE 2>/dev/null | grep -o 'Iconic\|Normal\|Withdrawn' | head -n1; }

@@ -7,11 +7,6 @@ source "$(dirname "$0")/lib.sh" "$1" "$2"
 start_counter 700 200 400 400
 start_varnok
 
-type_into() { # X Y TEXT: replaces an entry's text
-  click_in_window "$1" "$2"
-  xdotool key ctrl+a
-  xdotool type --delay 20 "$3"
-}
 type_into 360 82 250          # milliseconds
 click_in_window 289 161       # "Repeat"
 type_into 384 161 5           # times
