@@ -8,3 +8,4 @@ if ! /usr/bin/python3 -c 'import pynput' 2>/dev/null; then
 fi
 tests/e2e/xsession.sh -- bash bench/click_rate.sh build 12
 tests/e2e/xsession.sh -- bash bench/hotkey_latency.sh build 50
+tests/e2e/xsession.sh -- build/bench/bench_ui_load 10

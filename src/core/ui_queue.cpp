@@ -47,6 +47,12 @@ void run_posted_ui_work() {
     }
 }
 
+std::size_t posted_ui_work_pending() {
+    Queue& q = queue();
+    std::lock_guard lock(q.mutex);
+    return q.tasks.size();
+}
+
 void set_ui_waker(std::function<void()> wake) {
     Queue& q = queue();
     std::lock_guard lock(q.mutex);

@@ -3,6 +3,7 @@
 // synchronisation is visible to the thread sanitizer.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 namespace varnok {
@@ -14,6 +15,9 @@ void post_to_ui(UiTask task);
 // Called on the UI thread: runs posted work one task at a time, in order, until the
 // queue is empty. Safe to re-enter from a nested event loop (a modal box).
 void run_posted_ui_work();
+
+// How many posted tasks wait to run (for measurements).
+std::size_t posted_ui_work_pending();
 
 // How a post wakes the UI thread; set once by the UI layer before any thread posts.
 void set_ui_waker(std::function<void()> wake);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,36 @@ TEST(main_window, start_pause_and_stop_captions) {
     EXPECT_EQ(w.btn_start->text().toStdString(), "Start (f6)");
     EXPECT_EQ(r.text(w.lbl_status), "Status: Stopped");
     EXPECT_EQ(r.text(w.lbl_clicks), "Clicks: 12");
+    EXPECT_EQ(r.text(w.lbl_timer), "Time: 00:00:00");
+}
+
+TEST(run_timer, stop_and_start_within_a_second_leave_one_refresh_pending) {
+    WindowRig r;
+    Window& w = r.app->window;
+    auto pending = [&] {
+        int n = 0;
+        for (QTimer* t : w.app->findChildren<QTimer*>())
+            n += t->isActive() && t->interval() == 1000;
+        return n;
+    };
+    EXPECT_EQ(pending(), 0);
+    w.btn_start->click();
+    r.settle();
+    EXPECT_EQ(pending(), 1);
+    stop_clicking(*r.app->engine);
+    w.btn_start->click();
+    r.settle();
+    update_timer(r.app->views);
+    EXPECT_EQ(pending(), 1);
+    // The refresh counts from the new start, on the monotonic clock.
+    r.time.mono_ns += 65'000'000'000;
+    update_timer(r.app->views);
+    EXPECT_EQ(r.text(w.lbl_timer), "Time: 00:01:05");
+    stop_clicking(*r.app->engine);
+    r.settle();
+    EXPECT_EQ(r.text(w.lbl_timer), "Time: 00:00:00");
+    // A refresh that was still pending finds no run and ends the chain.
+    update_timer(r.app->views);
     EXPECT_EQ(r.text(w.lbl_timer), "Time: 00:00:00");
 }
 
