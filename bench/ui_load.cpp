@@ -83,7 +83,9 @@ int main(int argc, char** argv) {
             return;
         double cpu = thread_cpu_seconds() - cpu0;
         std::sort(delays_ms.begin(), delays_ms.end());
-        auto at = [&](double q) { return delays_ms[static_cast<std::size_t>(q * (delays_ms.size() - 1))]; };
+        auto at = [&](double q) {
+            return delays_ms[static_cast<std::size_t>(q * (delays_ms.size() - 1))];
+        };
         std::printf("posted %zu tasks in %.0f s: delay p50 %.3f ms, p99 %.3f ms, max %.3f ms; "
                     "longest queue %zu; UI thread CPU %.1f %% of a core\n",
                     delays_ms.size(), seconds, at(0.5), at(0.99), delays_ms.back(), longest.load(),

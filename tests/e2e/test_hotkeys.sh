@@ -12,19 +12,25 @@ focus_counter
 xdotool mousemove $COUNTER_MID_X $COUNTER_MID_Y
 sleep 0.3
 
-xdotool key F6
-wait_for 5 presses_above 3 || fail "F6 did not start a run"
-counter_saw_key F6 || fail "F6 was consumed: the focused client did not get it"
-xdotool key F6
-sleep 0.3
-no_presses_for 1 || fail "F6 again did not stop the run"
+# key_starts KEY WHAT / key_stops KEY WHAT: the key starts a run (clicks arrive) or stops
+# it (no click for a second after it has settled).
+key_starts() {
+  local n
+  n=$(press_count)
+  xdotool key "$1"
+  wait_for 5 presses_above $((n + 3)) || fail "$2 did not start a run"
+}
+key_stops() {
+  xdotool key "$1"
+  sleep 0.3
+  no_presses_for 1 || fail "$2 did not stop the run"
+}
 
-xdotool key F6
-n=$(press_count)
-wait_for 5 presses_above $((n + 3)) || fail "F6 did not start the second run"
-xdotool key F7
-sleep 0.3
-no_presses_for 1 || fail "F7 did not stop the run"
+key_starts F6 "F6"
+counter_saw_key F6 || fail "F6 was consumed: the focused client did not get it"
+key_stops F6 "F6 again"
+key_starts F6 "F6 (second run)"
+key_stops F7 "F7"
 counter_saw_key F7 || fail "F7 was consumed"
 
 # Reassign the start key: F9, and cancel the stop dialog.
@@ -36,10 +42,6 @@ xdotool mousemove $COUNTER_MID_X $COUNTER_MID_Y
 sleep 0.3
 xdotool key F6
 no_presses_for 1.5 || fail "F6 still starts runs after the start key became F9"
-xdotool key F9
-n=$(press_count)
-wait_for 5 presses_above $((n + 3)) || fail "F9 did not start a run"
-xdotool key F9
-sleep 0.3
-no_presses_for 1 || fail "F9 did not stop the run"
+key_starts F9 "F9"
+key_stops F9 "F9 again"
 echo "ok: F6, F7, not consumed, reassigned to F9"

@@ -12,31 +12,13 @@
 
 #include "core/app.h"
 #include "core/ui_queue.h"
-#include "fakes/fake_platform.h"
+#include "ui/app_rig.h"
 #include "ui/modal.h"
 
 namespace varnok {
 namespace {
 
 constexpr platform::KeyId kF9 = 0xffc6;
-
-struct Rig {
-    fake::Recorder rec;
-    fake::FakeTime time;
-    fake::ScriptedRandom rnd;
-    fake::FakeListeners listeners;
-    App* app = nullptr;
-
-    Rig() {
-        Platform p{fake::mouse(rec), fake::keyboard(rec), time.clock(), rnd.random(),
-                   listeners.starter()};
-        app = &build_app("/nonexistent-varnok-dir", false, std::move(p));
-    }
-    ~Rig() {
-        run_posted_ui_work();
-        delete app->window.app;
-    }
-};
 
 std::function<void(QWidget*)> type_answer(const char* text, std::vector<std::string>* seen) {
     return [text, seen](QWidget* d) {
@@ -54,7 +36,7 @@ std::function<void(QWidget*)> type_answer(const char* text, std::vector<std::str
 }
 
 TEST(change_hotkeys, dialogs_assign_and_replace_the_listener) {
-    Rig r;
+    AppRig r;
     ASSERT_EQ(r.listeners.listeners.size(), 1u); // started at start-up
     std::vector<std::string> seen;
     answer_modals({type_answer("F9", &seen), type_answer(nullptr, &seen)});
@@ -77,7 +59,7 @@ TEST(change_hotkeys, dialogs_assign_and_replace_the_listener) {
 }
 
 TEST(hotkeys, start_waits_for_the_ui_thread_and_stop_acts_at_once) {
-    Rig r;
+    AppRig r;
     std::thread listener([&] { r.listeners.press(platform::kKeyF6, 10); });
     // The listener waits until the UI thread has run the posted start.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -98,27 +80,18 @@ TEST(hotkeys, start_waits_for_the_ui_thread_and_stop_acts_at_once) {
 }
 
 TEST(hotkeys, listener_that_cannot_start_leaves_the_window_working) {
-    fake::Recorder rec;
-    fake::FakeTime time;
-    fake::ScriptedRandom rnd;
-    fake::FakeListeners listeners;
-    listeners.fail = true;
     testing::internal::CaptureStderr();
-    Platform p{fake::mouse(rec), fake::keyboard(rec), time.clock(), rnd.random(),
-               listeners.starter()};
-    App& app = build_app("/nonexistent-varnok-dir", false, std::move(p));
+    AppRig r({.listener_fails = true});
     std::string err = testing::internal::GetCapturedStderr();
     auto at = err.find("global hotkeys are off");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(err.find("hotkeys", at + 10), std::string::npos); // said once, on one line
-    app.window.btn_start->click();
-    EXPECT_TRUE(app.run.clicking);
-    run_posted_ui_work();
-    delete app.window.app;
+    r.app->window.btn_start->click();
+    EXPECT_TRUE(r.app->run.clicking);
 }
 
 TEST(start_scheduler, dialogs_and_boxes) {
-    Rig r;
+    AppRig r;
     r.app->scheduler.spawn = [](std::function<void()>) {}; // no real checker here
     std::vector<std::string> seen;
     std::string box;

@@ -19,42 +19,15 @@
 
 #include "core/app.h"
 #include "core/ui_queue.h"
-#include "fakes/fake_platform.h"
+#include "ui/app_rig.h"
 #include "ui/modal.h"
 #include "ui/theme.h"
 
 namespace varnok {
 namespace {
 
-struct PageRig {
-    fake::Recorder rec;
-    fake::FakeTime time;
-    fake::ScriptedRandom rnd;
-    fake::FakeListeners listeners;
-    std::string dir;
-    App* app = nullptr;
-
-    PageRig() {
-        char tmpl[] = "/tmp/varnok-pages-XXXXXX";
-        dir = mkdtemp(tmpl);
-        Platform p{fake::mouse(rec), fake::keyboard(rec), time.clock(), rnd.random(),
-                   listeners.starter()};
-        app = &build_app(dir, false, std::move(p));
-    }
-    ~PageRig() {
-        run_posted_ui_work();
-        delete app->window.app;
-        std::filesystem::remove_all(dir);
-    }
-    template <class T> T* find(const char* name) {
-        T* w = app->window.app->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-};
-
 TEST(pages, controls_at_their_places_with_captions) {
-    PageRig r;
+    AppRig r;
     struct Case {
         const char* name;
         int x, y;
@@ -144,7 +117,7 @@ TEST(pages, controls_at_their_places_with_captions) {
 }
 
 TEST(pages, first_start_defaults) {
-    PageRig r;
+    AppRig r;
     auto text = [&](const char* n) { return r.find<QLineEdit>(n)->text().toStdString(); };
     EXPECT_EQ(text("hrs_var"), "0");
     EXPECT_EQ(text("min_var"), "0");
@@ -168,7 +141,7 @@ TEST(pages, first_start_defaults) {
 }
 
 TEST(pages, bindings_work_both_ways) {
-    PageRig r;
+    AppRig r;
     Form& f = r.app->form;
     QLineEdit* hrs = r.find<QLineEdit>("hrs_var");
     QTest::keyClicks(hrs, "5x");
@@ -206,7 +179,7 @@ TEST(pages, bindings_work_both_ways) {
 }
 
 TEST(pages, spin_box_steps_between_1_and_10_and_keeps_typed_text) {
-    PageRig r;
+    AppRig r;
     auto* spin = r.find<QAbstractSpinBox>("burst_var");
     for (int i = 0; i < 15; ++i)
         spin->stepUp();
@@ -222,7 +195,7 @@ TEST(pages, spin_box_steps_between_1_and_10_and_keeps_typed_text) {
 }
 
 TEST(pages, every_input_has_an_accessible_name) {
-    PageRig r;
+    AppRig r;
     int seen = 0;
     for (QWidget* w : r.app->window.notebook->findChildren<QWidget*>()) {
         bool input = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
@@ -240,7 +213,7 @@ TEST(pages, every_input_has_an_accessible_name) {
 }
 
 TEST(theme, dark_mode_one_and_two_presses) {
-    PageRig r;
+    AppRig r;
     Window& w = r.app->window;
     QColor page_before = w.tab1->palette().color(QPalette::Window);
     w.btn_dark->click();
@@ -263,7 +236,7 @@ TEST(theme, dark_mode_one_and_two_presses) {
 }
 
 TEST(tutorial, eight_boxes_in_order_even_when_closed) {
-    PageRig r;
+    AppRig r;
     std::vector<std::pair<std::string, std::string>> shown;
     std::vector<std::function<void(QWidget*)>> answers;
     for (int i = 0; i < 8; ++i)
@@ -289,7 +262,7 @@ TEST(tutorial, eight_boxes_in_order_even_when_closed) {
 }
 
 TEST(profiles_ui, save_lists_and_load_restores_the_form) {
-    PageRig r;
+    AppRig r;
     Form& f = r.app->form;
     f.ms_var.set("250");
     f.color_hex_var.set("#ff8800");
@@ -332,7 +305,7 @@ TEST(profiles_ui, save_lists_and_load_restores_the_form) {
 }
 
 TEST(profiles_ui, refused_name_writes_nothing) {
-    PageRig r;
+    AppRig r;
     answer_modals({[](QWidget* d) {
         auto* in = qobject_cast<QInputDialog*>(d);
         in->setTextValue("../evil");
@@ -340,7 +313,7 @@ TEST(profiles_ui, refused_name_writes_nothing) {
     }});
     save_profile(*r.app);
     EXPECT_EQ(r.app->pages.profile_listbox->count(), 1);
-    EXPECT_FALSE(std::filesystem::exists(r.dir + "/profile_../evil.ini"));
+    EXPECT_FALSE(std::filesystem::exists(r.dir / "profile_../evil.ini"));
 }
 
 } // namespace

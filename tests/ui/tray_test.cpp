@@ -12,7 +12,7 @@
 
 #include "core/app.h"
 #include "core/ui_queue.h"
-#include "fakes/fake_platform.h"
+#include "ui/app_rig.h"
 #include "ui/modal.h"
 
 namespace varnok {
@@ -21,30 +21,14 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TrayRig {
-    fake::Recorder rec;
-    fake::FakeTime time;
-    fake::ScriptedRandom rnd;
-    fake::FakeListeners listeners;
-    fs::path dir;
-    App* app = nullptr;
+    AppRig rig;
+    App* app = rig.app;
     std::vector<int> ended; // exit statuses handed to end_process
 
-    explicit TrayRig(bool tray, bool with_icon = true) {
-        char tmpl[] = "/tmp/varnok-tray-XXXXXX";
-        dir = mkdtemp(tmpl);
-        if (with_icon)
-            fs::copy_file(fs::path(VARNOK_SOURCE_DIR) / "assets/tamsel.ico", dir / "tamsel.ico");
-        Platform p{fake::mouse(rec), fake::keyboard(rec), time.clock(), rnd.random(),
-                   listeners.starter()};
-        app = &build_app(dir.string(), tray, std::move(p));
+    explicit TrayRig(bool tray, bool with_icon = true) : rig({.tray = tray, .icon = with_icon}) {
         app->end_process = [this](int status) { ended.push_back(status); };
         app->window.app->show();
         QApplication::processEvents();
-    }
-    ~TrayRig() {
-        run_posted_ui_work();
-        delete app->window.app;
-        fs::remove_all(dir);
     }
     int icons() {
         int n = 0;
@@ -160,7 +144,7 @@ TEST(tray, exit_saves_settings_destroys_the_window_and_ends) {
     EXPECT_EQ(r.ended, (std::vector<int>{0}));
     EXPECT_EQ(r.app->window.app, nullptr);
     std::string error;
-    std::ifstream in(r.dir / "Varnok.ini");
+    std::ifstream in(r.rig.dir / "Varnok.ini");
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, "[Interval]\nhours = 0\nminutes = 0\nseconds = 0\nmilliseconds = 250\n\n"
                     "[Repeat]\ninfinite = 1\ncount = 1\n\n");
@@ -168,7 +152,7 @@ TEST(tray, exit_saves_settings_destroys_the_window_and_ends) {
 
 TEST(tray, exit_goes_on_when_settings_cannot_be_written) {
     TrayRig r(true);
-    fs::create_directory(r.dir / "Varnok.ini"); // a folder in the way
+    fs::create_directory(r.rig.dir / "Varnok.ini"); // a folder in the way
     testing::internal::CaptureStderr();
     quit_app(*r.app);
     std::string err = testing::internal::GetCapturedStderr();

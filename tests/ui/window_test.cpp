@@ -12,36 +12,13 @@
 #include "core/app.h"
 #include "core/canvas.h"
 #include "core/ui_queue.h"
-#include "fakes/fake_platform.h"
+#include "ui/app_rig.h"
 
 namespace varnok {
 namespace {
 
-struct WindowRig {
-    fake::Recorder rec;
-    fake::FakeTime time;
-    fake::ScriptedRandom rnd;
-    fake::FakeListeners listeners;
-    App* app = nullptr;
-
-    WindowRig() {
-        Platform p{fake::mouse(rec), fake::keyboard(rec), time.clock(), rnd.random(),
-                   listeners.starter()};
-        app = &build_app("/nonexistent-varnok-dir", false, std::move(p));
-    }
-    ~WindowRig() {
-        run_posted_ui_work();
-        delete app->window.app;
-    }
-    void settle() {
-        run_posted_ui_work();
-        QApplication::processEvents();
-    }
-    std::string text(QLabel* l) { return l->text().toStdString(); }
-};
-
 TEST(main_window, frame_at_start) {
-    WindowRig r;
+    AppRig r;
     Window& w = r.app->window;
     w.app->show();
     QApplication::processEvents();
@@ -81,7 +58,7 @@ TEST(main_window, frame_at_start) {
 }
 
 TEST(main_window, blocks_stack_and_only_the_tabs_grow) {
-    WindowRig r;
+    AppRig r;
     Window& w = r.app->window;
     w.app->show();
     QApplication::processEvents();
@@ -110,7 +87,7 @@ TEST(main_window, fonts_fall_back_to_liberation_sans_when_installed) {
 }
 
 TEST(main_window, start_pause_and_stop_captions) {
-    WindowRig r;
+    AppRig r;
     Window& w = r.app->window;
     QTest::mouseClick(w.btn_start, Qt::LeftButton);
     r.settle();
@@ -134,7 +111,7 @@ TEST(main_window, start_pause_and_stop_captions) {
 }
 
 TEST(run_timer, stop_and_start_within_a_second_leave_one_refresh_pending) {
-    WindowRig r;
+    AppRig r;
     Window& w = r.app->window;
     auto pending = [&] {
         int n = 0;
@@ -164,7 +141,7 @@ TEST(run_timer, stop_and_start_within_a_second_leave_one_refresh_pending) {
 }
 
 TEST(main_window, close_request_does_not_close) {
-    WindowRig r;
+    AppRig r;
     r.app->window.app->show();
     EXPECT_FALSE(r.app->window.app->close());
     EXPECT_FALSE(r.app->window.app->isHidden());

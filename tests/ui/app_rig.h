@@ -1,0 +1,65 @@
+// Test helper: the whole window built on fakes, in a fresh base folder of its own.
+#pragma once
+
+#include <QApplication>
+#include <QLabel>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/app.h"
+#include "core/ui_queue.h"
+#include "fakes/fake_platform.h"
+
+namespace varnok {
+
+struct AppRigOptions {
+    bool tray = false;           // TRAY_AVAILABLE
+    bool icon = false;           // put our tamsel.ico into the base folder
+    bool listener_fails = false; // the keyboard listener cannot start
+};
+
+struct AppRig {
+    fake::Recorder rec;
+    fake::FakeTime time;
+    fake::ScriptedRandom rnd;
+    fake::FakeListeners listeners;
+    std::filesystem::path dir;
+    App* app = nullptr;
+
+    explicit AppRig(AppRigOptions o = {}) {
+        char tmpl[] = "/tmp/varnok-test-app-XXXXXX";
+        dir = mkdtemp(tmpl);
+        if (o.icon)
+            std::filesystem::copy_file(std::filesystem::path(VARNOK_SOURCE_DIR) /
+                                           "assets/tamsel.ico",
+                                       dir / "tamsel.ico");
+        listeners.fail = o.listener_fails;
+        Platform p{fake::mouse(rec), fake::keyboard(rec), time.clock(), rnd.random(),
+                   listeners.starter()};
+        app = &build_app(dir.string(), o.tray, std::move(p));
+    }
+    ~AppRig() {
+        run_posted_ui_work();
+        delete app->window.app;
+        std::filesystem::remove_all(dir);
+    }
+    AppRig(const AppRig&) = delete;
+    AppRig& operator=(const AppRig&) = delete;
+
+    void settle() {
+        run_posted_ui_work();
+        QApplication::processEvents();
+    }
+    std::string text(QLabel* l) { return l->text().toStdString(); }
+    template <class T> T* find(const char* name) {
+        T* w = app->window.app->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+};
+
+} // namespace varnok
