@@ -38,7 +38,7 @@ check-format: test-deps
 	clang-format --dry-run --Werror $$files && echo "formatting: ok"
 
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	clang-format -i $$(git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
 
 check-sanitizers: test-deps
 	cmake -S . -B build-asan $(CMAKE_FLAGS) -DVARNOK_SANITIZE=address -DVARNOK_BENCH=OFF

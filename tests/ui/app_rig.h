@@ -34,9 +34,8 @@ struct AppRig {
         char tmpl[] = "/tmp/varnok-test-app-XXXXXX";
         dir = mkdtemp(tmpl);
         if (o.icon)
-            std::filesystem::copy_file(std::filesystem::path(VARNOK_SOURCE_DIR) /
-                                           "assets/tamsel.ico",
-                                       dir / "tamsel.ico");
+            std::filesystem::copy_file(
+                std::filesystem::path(VARNOK_SOURCE_DIR) / "assets/tamsel.ico", dir / "tamsel.ico");
         listeners.fail = o.listener_fails;
         Platform p{fake::mouse(rec), fake::keyboard(rec), time.clock(), rnd.random(),
                    listeners.starter()};
