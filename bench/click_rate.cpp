@@ -20,18 +20,14 @@ int main(int argc, char** argv) {
     }
     static RunState run;
     static SettingsStore settings;
-    static Engine e{run,
-                    settings,
-                    platform::x11_mouse(),
-                    platform::x11_keyboard(),
-                    system_clock(),
-                    system_random(),
-                    [](std::function<void()>) {},
-                    {},
-                    {},
-                    {},
-                    0};
-    e.gate = [] { return true; };
+    static Engine e{.run = run,
+                    .settings = settings,
+                    .mouse = platform::x11_mouse(),
+                    .keyboard = platform::x11_keyboard(),
+                    .clock = system_clock(),
+                    .rng = system_random(),
+                    .post = [](std::function<void()>) {},
+                    .gate = [] { return true; }};
     Form form;
     form.ms_var.set("10");
     form.jitter_var.set(false);

@@ -15,8 +15,9 @@
 
 #include <sys/resource.h>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "core/ui_queue.h"
+#include "ui/ui_queue_qt.h"
 
 using namespace varnok;
 using Steady = std::chrono::steady_clock;
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     install_qt_ui_queue();
     platform::Mouse mouse;
     mouse.position = [] { return platform::Point{}; };
-    Platform p{mouse, {}, system_clock(), system_random(), {}};
+    Platform p{.mouse = mouse, .clock = system_clock(), .rng = system_random()};
     App& app = build_app("/tmp", false, std::move(p));
     app.window.app->show();
     // A full graph: 60 samples.

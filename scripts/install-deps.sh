@@ -8,11 +8,15 @@ build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libx11-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev fonts-liberation2)
 test_pkgs=(xvfb xauth openbox wmctrl trayer xdotool x11-utils imagemagick dbus-daemon faketime
   clang-format)
+# Peers measured next to Varnok by the benchmarks (Debian's Python: /usr/bin/python3).
+bench_pkgs=(python3-pynput)
 
+# Usage: install-deps.sh [--test | --bench]
 want=("${build_pkgs[@]}")
-if [ "${1:-}" = "--test" ]; then
-  want+=("${test_pkgs[@]}")
-fi
+case "${1:-}" in
+  --test) want+=("${test_pkgs[@]}") ;;
+  --bench) want+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
+esac
 
 missing=()
 for p in "${want[@]}"; do

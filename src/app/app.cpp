@@ -1,4 +1,4 @@
-#include "core/app.h"
+#include "app/app.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -15,14 +15,20 @@
 #include <thread>
 #include <unistd.h>
 
-#include "core/canvas.h"
+#include "app/hotkey_commands.h"
+#include "app/profile_commands.h"
+#include "app/scheduler_commands.h"
+#include "app/tray_commands.h"
+#include "core/immortal.h"
 #include "core/paths.h"
 #include "core/report.h"
 #include "core/ui_queue.h"
 #include "platform/x11/x11_input.h"
 #include "platform/x11/x11_listener.h"
 #include "storage/persist.h"
+#include "ui/canvas.h"
 #include "ui/theme.h"
+#include "ui/ui_queue_qt.h"
 
 namespace varnok {
 namespace {
@@ -61,18 +67,24 @@ void wire_buttons(App& a) {
 
 PageCommands page_commands(App& a) {
     App* app = &a;
-    PageCommands c;
-    c.save_profile = [app] { save_profile(*app); };
-    c.load_profile = [app] { load_profile(*app); };
-    c.start_scheduler = [app] { start_scheduler(*app); };
-    c.stop_scheduler = [app] { stop_scheduler(app->scheduler); };
-    return c;
+    return PageCommands{
+        .save_profile =
+            [app] {
+                save_profile(app->window.app, app->form, app->pages.profile_listbox, app->BASE_DIR);
+            },
+        .load_profile =
+            [app] {
+                load_profile(app->window.app, app->form, app->pages.profile_listbox, app->BASE_DIR);
+            },
+        .start_scheduler = [app] { start_scheduler(app->window.app, app->scheduler); },
+        .stop_scheduler = [app] { stop_scheduler(app->scheduler); },
+    };
 }
 
 } // namespace
 
 App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
-    auto* a = new App; // lives until the process ends
+    App* a = &keep_until_exit(new App);
     a->TRAY_AVAILABLE = tray_available;
     a->end_process = [](int status) {
         std::fflush(stdout);
@@ -84,20 +96,19 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
     a->CONFIG_FILE = join_path(base_dir, "Varnok.ini");
     a->ICON_FILE = join_path(base_dir, "tamsel.ico");
 
-    a->engine.reset(new Engine{a->run,
-                               a->settings,
-                               std::move(p.mouse),
-                               std::move(p.keyboard),
-                               std::move(p.clock),
-                               std::move(p.rng),
-                               post_to_ui,
-                               {},
-                               {},
-                               {},
-                               0});
-    a->engine->gate = [] { return true; };
     Hotkeys* hotkeys = &a->hotkeys;
-    a->engine->start_key_name = [hotkeys] { return hotkey_name(hotkeys->HOTKEY_START.load()); };
+    a->engine.reset(new Engine{
+        .run = a->run,
+        .settings = a->settings,
+        .mouse = std::move(p.mouse),
+        .keyboard = std::move(p.keyboard),
+        .clock = std::move(p.clock),
+        .rng = std::move(p.rng),
+        .post = post_to_ui,
+        .view = {},
+        .gate = [] { return true; },
+        .start_key_name = [hotkeys] { return hotkey_name(hotkeys->HOTKEY_START.load()); },
+    });
     a->start_listener = std::move(p.start_keyboard_listener);
     wire_scheduler(*a, local_seconds_of_day,
                    [] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
@@ -107,7 +118,8 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
     add_pages(
         a->window,
         [a, &commands](QWidget* page) {
-            build_tab1(page, a->form, commands, a->pages, [a] { refresh_profile_list(*a); });
+            build_tab1(page, a->form, commands, a->pages,
+                       [a] { refresh_profile_list(a->pages.profile_listbox, a->BASE_DIR); });
         },
         [a, &commands](QWidget* page) { build_tab2(page, commands, a->pages); },
         [a, &commands](QWidget* page) { build_tab3(page, a->form, commands, a->pages); });
@@ -149,8 +161,13 @@ int run_program(int argc, char** argv) {
     }
     bool tray = tray_facility_available();
     std::string base = base_dir_of_process(argc > 0 ? argv[0] : nullptr);
-    Platform p{platform::x11_mouse(), platform::x11_keyboard(), system_clock(), system_random(),
-               platform::x11_start_keyboard_listener};
+    Platform p{
+        .mouse = platform::x11_mouse(),
+        .keyboard = platform::x11_keyboard(),
+        .clock = system_clock(),
+        .rng = system_random(),
+        .start_keyboard_listener = platform::x11_start_keyboard_listener,
+    };
     App& app = build_app(base, tray, std::move(p));
     start_click_worker(app);
     app.window.app->show();

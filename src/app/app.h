@@ -5,13 +5,15 @@
 #include <string>
 
 #include "core/form.h"
-#include "core/main_window.h"
 #include "core/state.h"
 #include "engine/engine.h"
 #include "input/hotkeys.h"
 #include "scheduler/scheduler.h"
+#include "ui/main_window.h"
 #include "ui/pages.h"
 #include "ui/views.h"
+
+class QSystemTrayIcon;
 
 namespace varnok {
 
@@ -37,42 +39,19 @@ struct App {
 
     // The tray icon (UI thread only). `tray_shown` counts from the moment an icon is asked
     // for until it is stopped, so a second one is never added.
-    class QSystemTrayIcon* tray_icon = nullptr;
+    QSystemTrayIcon* tray_icon = nullptr;
     bool tray_shown = false;
     // How the process ends after "Exit" (tests replace it).
     std::function<void(int)> end_process;
 };
 
-// Commands of the window (UI thread).
-void refresh_profile_list(App& app);
-void save_profile(App& app);
-void load_profile(App& app);
-void start_keyboard_listener(App& app);
-void change_hotkeys(App& app);
-void start_scheduler(App& app);
-void toggle_stealth(App& app);
-void minimize_to_tray(App& app);
-void create_tray_icon(App& app);
-void stop_tray_icon(App& app);
-void show_app(App& app);
-void quit_app(App& app);
-
-// Whether the tray can be used: a system tray is there and images load.
-bool tray_facility_available();
-
-// The dispatch of the hotkeys, wired to this App's run control.
-HotkeyActions hotkey_actions(App& app);
-// The scheduler's run control and clock, wired to this App.
-void wire_scheduler(App& app, std::function<double()> local_seconds,
-                    std::function<void()> sleep_one_second);
-
 // What start-up takes from the platform; tests pass fakes.
 struct Platform {
-    platform::Mouse mouse;
-    platform::Keyboard keyboard;
-    Clock clock;
-    Random rng;
-    platform::StartKeyboardListener start_keyboard_listener;
+    platform::Mouse mouse = {};
+    platform::Keyboard keyboard = {};
+    Clock clock = {};
+    Random rng = {};
+    platform::StartKeyboardListener start_keyboard_listener = {};
 };
 
 // Steps 1 to 14 and 18 of start-up on the UI thread (a QApplication must exist).

@@ -1,4 +1,4 @@
-#include "engine/clock.h"
+#include "core/clock.h"
 
 #include <chrono>
 #include <memory>
@@ -14,6 +14,7 @@ namespace {
 constexpr std::int64_t kNsPerMs = 1'000'000;
 constexpr std::int64_t kSpinNs = 250'000;    // the last part of a sleep is spun
 constexpr std::int64_t kPieceMs = 3'600'000; // longest single sleep: one hour
+constexpr std::int64_t kPieceNs = kPieceMs * kNsPerMs;
 
 std::int64_t mono_now_ns() {
     timespec ts{};
@@ -38,16 +39,24 @@ void sleep_until_ns(std::int64_t deadline) {
 
 } // namespace
 
-void precise_sleep_ms(std::int64_t ms) {
+void precise_sleep_ns(std::int64_t ns) {
     // A thread that sleeps on time wants no timer slack.
     static thread_local bool slack_set = [] {
         prctl(PR_SET_TIMERSLACK, 1);
         return true;
     }();
     (void)slack_set;
+    while (ns > 0) {
+        std::int64_t piece = ns < kPieceNs ? ns : kPieceNs;
+        sleep_until_ns(mono_now_ns() + piece);
+        ns -= piece;
+    }
+}
+
+void precise_sleep_ms(std::int64_t ms) {
     while (ms > 0) {
         std::int64_t piece = ms < kPieceMs ? ms : kPieceMs;
-        sleep_until_ns(mono_now_ns() + piece * kNsPerMs);
+        precise_sleep_ns(piece * kNsPerMs);
         ms -= piece;
     }
 }
@@ -60,6 +69,7 @@ Clock system_clock() {
     };
     c.mono_ns = mono_now_ns;
     c.sleep_ms = precise_sleep_ms;
+    c.sleep_ns = precise_sleep_ns;
     return c;
 }
 

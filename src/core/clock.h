@@ -10,6 +10,7 @@ struct Clock {
     std::function<double()> wall;               // seconds since the epoch, with a fraction
     std::function<std::int64_t()> mono_ns;      // monotonic nanoseconds
     std::function<void(std::int64_t)> sleep_ms; // a plain sleep that ends on time
+    std::function<void(std::int64_t)> sleep_ns; // the same, to the nanosecond
 };
 
 struct Random {
@@ -24,5 +25,6 @@ Random system_random();
 // spin for the rest, so the sleep neither ends early nor overshoots by the scheduler's
 // slack. Any length is taken, in pieces if needed.
 void precise_sleep_ms(std::int64_t ms);
+void precise_sleep_ns(std::int64_t ns);
 
 } // namespace varnok

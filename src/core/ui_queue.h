@@ -22,8 +22,4 @@ std::size_t posted_ui_work_pending();
 // How a post wakes the UI thread; set once by the UI layer before any thread posts.
 void set_ui_waker(std::function<void()> wake);
 
-// Connects the queue to the running Qt event loop (an eventfd watched on the UI thread).
-// Returns false when the wake-up channel cannot be created.
-bool install_qt_ui_queue();
-
 } // namespace varnok

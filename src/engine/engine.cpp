@@ -108,10 +108,8 @@ bool start_clicking(Engine& e, const Form& form) {
     e.run.start_mono_ns.store(e.clock.mono_ns());
     e.run.start_time.store(e.clock.wall());
     e.run.clicking.store(true);
-    RunView& v = e.view;
-    e.post([&v] { v.set_start_caption("Running..."); });
-    e.post([&v] { v.set_status("Status: Running"); });
-    e.post(v.update_timer);
+    post_running_captions(e.post, e.view, "Status: Running");
+    e.post(e.view.update_timer);
     return true;
 }
 
@@ -119,15 +117,9 @@ void stop_clicking(Engine& e) {
     e.run.clicking.store(false);
     e.run.paused.store(false);
     e.run.start_time.store(std::nan(""));
-    Engine* engine = &e;
-    e.post([engine] {
-        std::string key = engine->start_key_name ? engine->start_key_name() : "f6";
-        engine->view.set_start_caption("Start (" + key + ")");
-    });
-    RunView& v = e.view;
-    e.post([&v] { v.set_status("Status: Stopped"); });
-    e.post(v.update_status);
-    e.post(v.update_timer);
+    post_stopped_captions(e.post, e.view, e.start_key_name);
+    e.post(e.view.update_status);
+    e.post(e.view.update_timer);
 }
 
 void toggle_pause(Engine& e) {

@@ -5,35 +5,27 @@
 #include <functional>
 #include <string>
 
+#include "core/clock.h"
 #include "core/form.h"
+#include "core/run_view.h"
 #include "core/state.h"
-#include "engine/clock.h"
 #include "platform/platform.h"
 
 namespace varnok {
 
-// Widget work that the engine has done on the UI thread (always through `post`).
-struct RunView {
-    std::function<void(const std::string&)> set_start_caption;
-    std::function<void(const std::string&)> set_status;
-    std::function<void()> update_status;
-    std::function<void()> update_timer;
-    std::function<void()> update_cps_graph;
-};
-
 struct Engine {
     RunState& run;
     SettingsStore& settings;
-    platform::Mouse mouse;
-    platform::Keyboard keyboard;
-    Clock clock;
-    Random rng;
-    std::function<void(std::function<void()>)> post; // to the UI thread, in order
-    RunView view;
+    platform::Mouse mouse = {};
+    platform::Keyboard keyboard = {};
+    Clock clock = {};
+    Random rng = {};
+    PostToUi post = {}; // to the UI thread, in order
+    RunView view = {};
     // The condition gate: true means click. It does any sleeping a failed condition needs.
-    std::function<bool()> gate;
+    std::function<bool()> gate = {};
     // Lower-case name of the start hotkey, for the start button's caption after a stop.
-    std::function<std::string()> start_key_name;
+    std::function<std::string()> start_key_name = {};
 
     // The click worker's own: monotonic time of the last CPS sample.
     std::int64_t last_sample_ns = 0;

@@ -1,4 +1,4 @@
-// The INI text dialect of the settings file and the profiles, and safe whole-file writes.
+// The INI text dialect of the settings file and the profiles.
 //
 // As written: "[Section]", then "key = value" lines in order, then one empty line; LF line
 // ends, UTF-8 without a byte-order mark.
@@ -34,13 +34,5 @@ std::optional<IniDoc> parse_ini(std::string_view text, std::string& error);
 const IniSection* find_section(const IniDoc& doc, std::string_view name);
 // The value of `key` (compared without case), or `fallback` when it is missing.
 std::string value_or(const IniSection& s, std::string_view key, std::string_view fallback);
-
-// Reads a whole file; nothing (with the reason) when it cannot be read.
-std::optional<std::string> read_file(const std::string& path, std::string& error);
-
-// Writes a whole file safely: a temporary file in the same folder (a name no settings or
-// profile file can have), flushed to disk, then renamed over the target. On any failure
-// the old file is left as it was and the reason is returned in `error`.
-bool write_file_atomically(const std::string& path, const std::string& content, std::string& error);
 
 } // namespace varnok

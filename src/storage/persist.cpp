@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "core/convert.h"
+#include "core/files.h"
 #include "core/report.h"
 
 namespace varnok {
@@ -56,31 +57,32 @@ bool exists(const std::string& path) {
 } // namespace
 
 IniDoc settings_doc(const Form& f) {
-    return {
-        {"Interval",
-         {{"hours", f.hrs_var.get()},
-          {"minutes", f.min_var.get()},
-          {"seconds", f.sec_var.get()},
-          {"milliseconds", f.ms_var.get()}}},
-        {"Repeat",
-         {{"infinite", f.rep_infinite_var.get() ? "1" : "0"}, {"count", f.rep_count_var.get()}}},
-    };
+    IniDoc doc;
+    for (const FormFieldSpec& spec : form_fields()) {
+        if (spec.settings_section.empty())
+            continue;
+        if (doc.empty() || doc.back().name != spec.settings_section)
+            doc.push_back({std::string(spec.settings_section), {}});
+        std::string value = spec.kind == FieldKind::flag ? ((f.*spec.flag).get() ? "1" : "0")
+                                                         : (f.*spec.text).get();
+        doc.back().keys.emplace_back(std::string(spec.settings_key), std::move(value));
+    }
+    return doc;
 }
 
 void apply_settings(Form& f, const IniDoc& doc) {
-    if (const IniSection* s = find_section(doc, "Interval")) {
-        f.hrs_var.set(value_or(*s, "hours", "0"));
-        f.min_var.set(value_or(*s, "minutes", "0"));
-        f.sec_var.set(value_or(*s, "seconds", "0"));
-        f.ms_var.set(value_or(*s, "milliseconds", "100"));
-    }
-    if (const IniSection* s = find_section(doc, "Repeat")) {
-        if (value_or(*s, "infinite", "1") == "1") {
-            f.rep_infinite_var.set(true);
-        } else {
-            f.rep_infinite_var.set(false);
-            f.rep_count_var.set(value_or(*s, "count", "1"));
-        }
+    for (const FormFieldSpec& spec : form_fields()) {
+        if (spec.settings_section.empty())
+            continue;
+        const IniSection* s = find_section(doc, spec.settings_section);
+        if (!s || (spec.read_unless && (f.*spec.read_unless).get()))
+            continue;
+        if (spec.kind == FieldKind::flag)
+            (f.*spec.flag)
+                .set(value_or(*s, spec.settings_key, spec.default_text == "True" ? "1" : "0") ==
+                     "1");
+        else
+            (f.*spec.text).set(value_or(*s, spec.settings_key, spec.default_text));
     }
 }
 
@@ -96,60 +98,36 @@ bool save_settings(const Form& form, const std::string& config_file) {
 }
 
 std::optional<IniSection> profile_section(const Form& f, std::string& error) {
-    auto burst = read_burst(f.burst_var.get());
-    if (!burst) {
-        error = "the burst \"" + f.burst_var.get() + "\" is not a whole number";
-        return std::nullopt;
+    IniSection section{"Profile", {}};
+    for (const FormFieldSpec& spec : form_fields()) {
+        std::string value;
+        if (spec.kind == FieldKind::flag) {
+            value = boolean((f.*spec.flag).get());
+        } else if (spec.kind == FieldKind::whole) {
+            const std::string& typed = (f.*spec.text).get();
+            auto whole = read_burst(typed);
+            if (!whole) {
+                error = "the " + std::string(spec.profile_key) + " \"" + typed +
+                        "\" is not a whole number";
+                return std::nullopt;
+            }
+            value = std::to_string(*whole);
+        } else {
+            value = (f.*spec.text).get();
+        }
+        section.keys.emplace_back(std::string(spec.profile_key), std::move(value));
     }
-    return IniSection{"Profile",
-                      {{"hrs", f.hrs_var.get()},
-                       {"min", f.min_var.get()},
-                       {"sec", f.sec_var.get()},
-                       {"ms", f.ms_var.get()},
-                       {"repeat_infinite", boolean(f.rep_infinite_var.get())},
-                       {"repeat_count", f.rep_count_var.get()},
-                       {"mouse_button", f.mouse_button_var.get()},
-                       {"click_type", f.click_type_var.get()},
-                       {"pos_pick", boolean(f.pos_pick_var.get())},
-                       {"pos_x", f.pos_x_var.get()},
-                       {"pos_y", f.pos_y_var.get()},
-                       {"jitter", boolean(f.jitter_var.get())},
-                       {"color_cond", boolean(f.color_cond_var.get())},
-                       {"color_x", f.color_x_var.get()},
-                       {"color_y", f.color_y_var.get()},
-                       {"color_hex", f.color_hex_var.get()},
-                       {"wait_indef", boolean(f.wait_indefinitely_var.get())},
-                       {"image_cond", boolean(f.image_cond_var.get())},
-                       {"template_path", f.template_path_var.get()},
-                       {"anti_afk", boolean(f.anti_afk_var.get())},
-                       {"burst", std::to_string(*burst)}}};
+    return section;
 }
 
 void apply_profile(Form& f, const IniSection& s) {
-    auto flag = [&](const char* key, const char* fallback) {
-        return value_or(s, key, fallback) == "True";
-    };
-    f.hrs_var.set(value_or(s, "hrs", "0"));
-    f.min_var.set(value_or(s, "min", "0"));
-    f.sec_var.set(value_or(s, "sec", "0"));
-    f.ms_var.set(value_or(s, "ms", "100"));
-    f.rep_infinite_var.set(flag("repeat_infinite", "True"));
-    f.rep_count_var.set(value_or(s, "repeat_count", "1"));
-    f.mouse_button_var.set(value_or(s, "mouse_button", "Left"));
-    f.click_type_var.set(value_or(s, "click_type", "Single"));
-    f.pos_pick_var.set(flag("pos_pick", "False"));
-    f.pos_x_var.set(value_or(s, "pos_x", "0"));
-    f.pos_y_var.set(value_or(s, "pos_y", "0"));
-    f.jitter_var.set(flag("jitter", "True"));
-    f.color_cond_var.set(flag("color_cond", "False"));
-    f.color_x_var.set(value_or(s, "color_x", "0"));
-    f.color_y_var.set(value_or(s, "color_y", "0"));
-    f.color_hex_var.set(value_or(s, "color_hex", "#000000"));
-    f.wait_indefinitely_var.set(flag("wait_indef", "False"));
-    f.image_cond_var.set(flag("image_cond", "False"));
-    f.template_path_var.set(value_or(s, "template_path", ""));
-    f.anti_afk_var.set(flag("anti_afk", "False"));
-    f.burst_var.set(value_or(s, "burst", "1"));
+    for (const FormFieldSpec& spec : form_fields()) {
+        std::string value = value_or(s, spec.profile_key, spec.default_text);
+        if (spec.kind == FieldKind::flag)
+            (f.*spec.flag).set(value == "True");
+        else
+            (f.*spec.text).set(std::move(value));
+    }
 }
 
 bool profile_name_allowed(const std::string& name) {

@@ -1,4 +1,4 @@
-#include "core/canvas.h"
+#include "ui/canvas.h"
 
 #include <QPainter>
 #include <QResizeEvent>

@@ -1,4 +1,4 @@
-#include "core/main_window.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "core/canvas.h"
+#include "ui/canvas.h"
 
 namespace varnok {
 namespace {

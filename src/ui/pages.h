@@ -13,9 +13,11 @@ namespace varnok {
 
 // Commands of the pages' buttons; an empty one does nothing.
 struct PageCommands {
-    std::function<void()> pick_location, save_profile, load_profile;
-    std::function<void()> rec_start, rec_stop, rec_play, rec_clear, export_macro, import_macro;
-    std::function<void()> pick_color, pick_image_template, start_scheduler, stop_scheduler;
+    std::function<void()> pick_location = {}, save_profile = {}, load_profile = {};
+    std::function<void()> rec_start = {}, rec_stop = {}, rec_play = {}, rec_clear = {};
+    std::function<void()> export_macro = {}, import_macro = {};
+    std::function<void()> pick_color = {}, pick_image_template = {};
+    std::function<void()> start_scheduler = {}, stop_scheduler = {};
 };
 
 struct Pages {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/main_window.h"
+#include "ui/main_window.h"
 
 namespace varnok {
 

@@ -6,6 +6,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "ui/ui_queue_qt.h"
+
 #include "core/ui_queue.h"
 
 namespace varnok {

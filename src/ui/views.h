@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/canvas.h"
-#include "core/main_window.h"
 #include "core/state.h"
+#include "ui/canvas.h"
+#include "ui/main_window.h"
 
 class QTimer;
 

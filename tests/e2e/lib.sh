@@ -32,11 +32,12 @@ wait_for() {
 }
 
 # The program runs from its own folder, so tests never share settings files.
+# start_varnok [PREFIX...]: a prefix command (faketime ...) runs the program.
 start_varnok() {
   mkdir -p "$E2E_DIR/app"
   cp "$VARNOK_BIN" "$E2E_DIR/app/varnok"
   cp "$(dirname "$VARNOK_BIN")/tamsel.ico" "$E2E_DIR/app/" 2>/dev/null || true
-  (cd "$E2E_DIR" && exec ./app/varnok) 2>"$E2E_DIR/varnok.err" &
+  (cd "$E2E_DIR" && exec "$@" ./app/varnok) 2>"$E2E_DIR/varnok.err" &
   VARNOK_PID=$!
   E2E_PIDS+=("$VARNOK_PID")
   wait_for 20 xdotool search --name '^Varnok v1\.2$' >/dev/null 2>&1 || fail "the window did not appear"

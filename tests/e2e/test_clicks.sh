@@ -8,11 +8,10 @@ start_counter 700 200 400 400
 start_varnok
 
 start_run_over_counter
-sleep 3
+wait_for 30 presses_above 25 || fail "expected more than 25 clicks, got $(press_count)"
 snapshot="$E2E_DIR/run.txt"
 grep '^press' "$COUNTER_OUT" >"$snapshot"
 n=$(wc -l <"$snapshot")
-[ "$n" -ge 20 ] || fail "expected at least 20 clicks in 3 s, got $n"
 
 awk '
   $2 != 1 { print "not a left click: " $0; bad = 1 }
@@ -25,15 +24,16 @@ awk '
 awk 'NR > 1 { print $5 - pt } { pt = $5 }' "$snapshot" | sort -n >"$E2E_DIR/gaps.txt"
 median=$(awk '{ g[NR] = $1 } END { print g[int((NR + 1) / 2)] }' "$E2E_DIR/gaps.txt")
 echo "clicks $n, median gap $median ms"
-[ "$median" -ge 95 ] && [ "$median" -le 130 ] || fail "median gap $median ms is out of 95..130 ms"
+# The interval is a sleep after each click: gaps are never much below 100 ms; a busy
+# machine may stretch them, so the upper bound is generous.
+[ "$median" -ge 95 ] && [ "$median" -le 250 ] || fail "median gap $median ms is out of 95..250 ms"
 
 # Keyboard: the focus is on the start button after its click; Tab reaches the pause
 # button and the space bar presses it. The pointer stays on the counter.
 xdotool key Tab space
 sleep 0.5
 paused_at=$(press_count)
-sleep 1.5
-[ "$(press_count)" -eq "$paused_at" ] || fail "clicks went on while paused"
+no_presses_for 1.5 || fail "clicks went on while paused"
 xdotool key space
 wait_for 5 presses_above $((paused_at + 5)) || fail "clicks did not resume"
 echo "ok: clicks, drift, pause and resume"

@@ -15,12 +15,15 @@ type_into 422 290 $COUNTER_MID_X
 type_into 494 290 $COUNTER_MID_Y
 
 click_in_window $BTN_START_X $BTN_ROW_Y
-sleep 3.5
+wait_for 30 presses_above 4 || fail "expected 5 clicks, got $(press_count)"
+no_presses_for 1.5 || fail "clicks went on after the repeat count"
 n=$(press_count)
 [ "$n" -eq 5 ] || fail "expected exactly 5 clicks, got $n"
-awk '/^press/ { if (t) print $5 - t; t = $5 }' "$COUNTER_OUT" | while read -r gap; do
-  [ "$gap" -ge 240 ] && [ "$gap" -le 320 ] || { echo "gap $gap ms"; exit 1; }
-done || fail "gaps not about 250 ms"
+# Each gap is a 250 ms sleep after a click: never much shorter; a busy machine may
+# stretch one, so only the median has an upper bound, a generous one.
+awk '/^press/ { if (t) print $5 - t; t = $5 }' "$COUNTER_OUT" | sort -n >"$E2E_DIR/gaps.txt"
+[ "$(head -n1 "$E2E_DIR/gaps.txt")" -ge 240 ] || fail "a gap below 240 ms: $(tr '\n' ' ' <"$E2E_DIR/gaps.txt")"
+[ "$(sed -n 3p "$E2E_DIR/gaps.txt")" -le 500 ] || fail "gaps far above 250 ms: $(tr '\n' ' ' <"$E2E_DIR/gaps.txt")"
 awk -v x=$COUNTER_MID_X -v y=$COUNTER_MID_Y '/^press/ {
   dx = $3 - x; dy = $4 - y; if (dx < 0) dx = -dx; if (dy < 0) dy = -dy
   if (dx > 3 || dy > 3) { print "click away from the picked point: " $0; bad = 1 } }

@@ -8,17 +8,7 @@ source "$(dirname "$0")/lib.sh" "$1" "$2"
 export TZ=UTC
 export DONT_FAKE_MONOTONIC=1
 start_counter 700 200 400 400
-FAKETIME_START='@2026-12-15 12:00:00'
-mkdir -p "$E2E_DIR/app"
-start_varnok_under_faketime() {
-  cp "$VARNOK_BIN" "$E2E_DIR/app/varnok"
-  (cd "$E2E_DIR" && exec faketime -f "$FAKETIME_START" ./app/varnok) 2>"$E2E_DIR/varnok.err" &
-  E2E_PIDS+=("$!")
-  wait_for 20 xdotool search --name '^Varnok v1\.2$' >/dev/null 2>&1 || fail "the window did not appear"
-  VARNOK_WIN=$(xdotool search --name '^Varnok v1\.2$' | head -n1)
-  sleep 0.5
-}
-start_varnok_under_faketime
+start_varnok faketime -f '@2026-12-15 12:00:00'
 xdotool windowsize "$VARNOK_WIN" 600 800
 sleep 0.5
 xdotool mousemove --window "$VARNOK_WIN" 235 22 click 1   # "Advanced Settings"

@@ -24,7 +24,10 @@ struct Rig {
     std::vector<std::function<void()>> posted;
     Calls ui; // what the posted work did to widgets
     Form form;
-    Engine e{run, settings, fake::mouse(rec), fake::keyboard(rec), {}, {}, {}, {}, {}, {}, 0};
+    Engine e{.run = run,
+             .settings = settings,
+             .mouse = fake::mouse(rec),
+             .keyboard = fake::keyboard(rec)};
 
     Rig() {
         time.recorder = &rec;
@@ -138,34 +141,6 @@ TEST(anti_afk, move_then_maybe_a_key) {
     r.rnd.draws = {0.1};
     anti_afk_step(r.e);
     EXPECT_TRUE(r.rec.take().empty());
-}
-
-TEST(anti_afk, rates_over_many_actions) {
-    RunState run;
-    SettingsStore settings;
-    fake::Recorder rec;
-    fake::FakeTime time;
-    Engine e{run,
-             settings,
-             fake::mouse(rec),
-             fake::keyboard(rec),
-             time.clock(),
-             system_random(),
-             [](std::function<void()>) {},
-             {},
-             {},
-             {},
-             0};
-    const int n = 20000;
-    for (int i = 0; i < n; ++i)
-        anti_afk_step(e);
-    int moves = 0, taps = 0;
-    for (const auto& c : rec.take()) {
-        moves += c.rfind("move_by", 0) == 0;
-        taps += c.rfind("press", 0) == 0;
-    }
-    EXPECT_NEAR(moves / double(n), 0.1, 0.015);
-    EXPECT_NEAR(taps / double(n), 0.05, 0.01);
 }
 
 TEST(run_control, start_publishes_and_posts_in_order) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/clock.h"
+#include "core/clock.h"
 #include "platform/platform.h"
 
 namespace varnok::fake {
@@ -96,6 +96,14 @@ struct FakeTime {
                 std::int64_t add = ms > INT64_MAX / 1'000'000 ? INT64_MAX / 4 : ms * 1'000'000;
                 mono_ns += add;
                 wall += static_cast<double>(ms) / 1000.0;
+            }
+        };
+        c.sleep_ns = [this](std::int64_t ns) {
+            if (recorder)
+                recorder->add("sleep_ns " + std::to_string(ns));
+            if (ns > 0) {
+                mono_ns += ns;
+                wall += static_cast<double>(ns) / 1e9;
             }
         };
         return c;

@@ -6,28 +6,13 @@
 
 #include "storage/ini.h"
 #include "storage/persist.h"
+#include "temp_dir.h"
 
 namespace varnok {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/varnok-storage-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string file(const std::string& name) const { return (path / name).string(); }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path / name, std::ios::binary) << text;
-    }
-    std::string read(const std::string& name) const {
-        std::string e;
-        return read_file(file(name), e).value_or("<missing>");
-    }
-};
+using test::TempDir;
 
 TEST(ini_reader, rules) {
     struct Case {
@@ -154,28 +139,6 @@ TEST(settings_file, line_break_in_a_value_is_refused) {
     f.hrs_var.set("1\n[Repeat]");
     EXPECT_FALSE(save_settings(f, d.file("Varnok.ini")));
     EXPECT_EQ(d.read("Varnok.ini"), before);
-}
-
-TEST(safe_write, failure_keeps_the_old_file) {
-    TempDir d;
-    Form f;
-    ASSERT_TRUE(save_settings(f, d.file("Varnok.ini")));
-    // A folder standing where the file goes: the rename fails, nothing is lost.
-    fs::create_directory(d.path / "blocked.ini");
-    std::string error;
-    EXPECT_FALSE(write_file_atomically(d.file("blocked.ini"), "x", error));
-    EXPECT_NE(error.find("blocked.ini"), std::string::npos);
-    EXPECT_TRUE(fs::is_directory(d.path / "blocked.ini"));
-    // A target folder that does not exist: no temporary file can be made.
-    EXPECT_FALSE(write_file_atomically(d.file("missing/Varnok.ini"), "x", error));
-    // No temporary file is left behind in either case.
-    int entries = 0;
-    for (const auto& e : fs::directory_iterator(d.path)) {
-        (void)e;
-        ++entries;
-    }
-    EXPECT_EQ(entries, 2);
-    EXPECT_EQ(d.read("Varnok.ini").substr(0, 10), "[Interval]");
 }
 
 TEST(profiles, startup_form_writes_the_21_lines) {

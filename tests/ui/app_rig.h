@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app.h"
+#include "app/app.h"
+#include "app/hotkey_commands.h"
+#include "app/profile_commands.h"
+#include "app/scheduler_commands.h"
+#include "app/tray_commands.h"
 #include "core/ui_queue.h"
 #include "fakes/fake_platform.h"
 
@@ -37,8 +41,11 @@ struct AppRig {
             std::filesystem::copy_file(
                 std::filesystem::path(VARNOK_SOURCE_DIR) / "assets/tamsel.ico", dir / "tamsel.ico");
         listeners.fail = o.listener_fails;
-        Platform p{fake::mouse(rec), fake::keyboard(rec), time.clock(), rnd.random(),
-                   listeners.starter()};
+        Platform p{.mouse = fake::mouse(rec),
+                   .keyboard = fake::keyboard(rec),
+                   .clock = time.clock(),
+                   .rng = rnd.random(),
+                   .start_keyboard_listener = listeners.starter()};
         app = &build_app(dir.string(), o.tray, std::move(p));
     }
     ~AppRig() {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "core/ui_queue.h"
 #include "ui/app_rig.h"
 #include "ui/modal.h"
@@ -39,7 +39,7 @@ TEST(change_hotkeys, dialogs_assign_and_replace_the_listener) {
     AppRig r;
     ASSERT_EQ(r.listeners.listeners.size(), 1u); // started at start-up
     std::vector<std::string> seen;
-    answer_modals({type_answer("F9", &seen), type_answer(nullptr, &seen)});
+    ModalAnswers dialogs = answer_modals({type_answer("F9", &seen), type_answer(nullptr, &seen)});
     r.app->window.btn_hotkeys->click();
     EXPECT_EQ(seen, (std::vector<std::string>{"Hotkey|Start hotkey (F6, etc.):|F6",
                                               "Hotkey|Stop hotkey:|F7"}));
@@ -50,7 +50,7 @@ TEST(change_hotkeys, dialogs_assign_and_replace_the_listener) {
 
     // The first dialog always offers "F6"; a name that is no key gives the role's default.
     seen.clear();
-    answer_modals({type_answer(nullptr, &seen), type_answer("x", &seen)});
+    dialogs = answer_modals({type_answer(nullptr, &seen), type_answer("x", &seen)});
     change_hotkeys(*r.app);
     EXPECT_EQ(seen.front(), "Hotkey|Start hotkey (F6, etc.):|F6");
     EXPECT_EQ(r.app->hotkeys.HOTKEY_START, kF9);
@@ -102,19 +102,20 @@ TEST(start_scheduler, dialogs_and_boxes) {
         mb->accept();
     };
     // A cancelled first answer still shows the second dialog, then nothing happens.
-    answer_modals({type_answer(nullptr, &seen), type_answer("17:00", &seen)});
-    start_scheduler(*r.app);
+    ModalAnswers dialogs =
+        answer_modals({type_answer(nullptr, &seen), type_answer("17:00", &seen)});
+    start_scheduler(r.app->window.app, r.app->scheduler);
     EXPECT_EQ(seen, (std::vector<std::string>{"Scheduler|Start time (HH:MM):|",
                                               "Scheduler|Stop time (HH:MM):|"}));
     EXPECT_FALSE(r.app->scheduler.scheduler_active);
 
-    answer_modals({type_answer("9:00", &seen), type_answer("24:00", &seen), read_box});
-    start_scheduler(*r.app);
+    dialogs = answer_modals({type_answer("9:00", &seen), type_answer("24:00", &seen), read_box});
+    start_scheduler(r.app->window.app, r.app->scheduler);
     EXPECT_EQ(box, "Error|Invalid time format.");
     EXPECT_FALSE(r.app->scheduler.scheduler_active);
 
-    answer_modals({type_answer("9:00", &seen), type_answer("17:00", &seen), read_box});
-    start_scheduler(*r.app);
+    dialogs = answer_modals({type_answer("9:00", &seen), type_answer("17:00", &seen), read_box});
+    start_scheduler(r.app->window.app, r.app->scheduler);
     EXPECT_EQ(box, "Scheduler|Scheduler activated.");
     EXPECT_TRUE(r.app->scheduler.scheduler_active);
     ASSERT_TRUE(r.app->scheduler.window);

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "core/ui_queue.h"
 #include "ui/app_rig.h"
 #include "ui/modal.h"
@@ -249,7 +249,7 @@ TEST(tutorial, eight_boxes_in_order_even_when_closed) {
             else
                 mb->accept();
         });
-    answer_modals(std::move(answers));
+    ModalAnswers dialogs = answer_modals(std::move(answers));
     r.app->window.btn_tutorial->click();
     ASSERT_EQ(shown.size(), 8u);
     EXPECT_EQ(shown, tutorial_steps());
@@ -267,19 +267,20 @@ TEST(profiles_ui, save_lists_and_load_restores_the_form) {
     f.ms_var.set("250");
     f.color_hex_var.set("#ff8800");
     std::string saved_box;
-    answer_modals({[](QWidget* d) {
-                       auto* in = qobject_cast<QInputDialog*>(d);
-                       ASSERT_NE(in, nullptr);
-                       EXPECT_EQ(in->windowTitle(), "Save Profile");
-                       EXPECT_EQ(in->labelText(), "Profile name:");
-                       in->setTextValue("fast");
-                       in->accept();
-                   },
-                   [&saved_box](QWidget* d) {
-                       saved_box = qobject_cast<QMessageBox*>(d)->text().toStdString();
-                       qobject_cast<QMessageBox*>(d)->accept();
-                   }});
-    save_profile(*r.app);
+    ModalAnswers dialogs =
+        answer_modals({[](QWidget* d) {
+                           auto* in = qobject_cast<QInputDialog*>(d);
+                           ASSERT_NE(in, nullptr);
+                           EXPECT_EQ(in->windowTitle(), "Save Profile");
+                           EXPECT_EQ(in->labelText(), "Profile name:");
+                           in->setTextValue("fast");
+                           in->accept();
+                       },
+                       [&saved_box](QWidget* d) {
+                           saved_box = qobject_cast<QMessageBox*>(d)->text().toStdString();
+                           qobject_cast<QMessageBox*>(d)->accept();
+                       }});
+    save_profile(r.app->window.app, r.app->form, r.app->pages.profile_listbox, r.app->BASE_DIR);
     EXPECT_EQ(saved_box, "Profile 'fast' saved.");
     QListWidget* list = r.app->pages.profile_listbox;
     ASSERT_EQ(list->count(), 2);
@@ -288,15 +289,15 @@ TEST(profiles_ui, save_lists_and_load_restores_the_form) {
     f.ms_var.set("999");
     f.color_hex_var.set("#000000");
     list->setCurrentRow(0); // "Default" loads nothing
-    load_profile(*r.app);
+    load_profile(r.app->window.app, r.app->form, r.app->pages.profile_listbox, r.app->BASE_DIR);
     EXPECT_EQ(f.ms_var.get(), "999");
     list->setCurrentRow(1);
     std::string loaded_box;
-    answer_modals({[&loaded_box](QWidget* d) {
+    dialogs = answer_modals({[&loaded_box](QWidget* d) {
         loaded_box = qobject_cast<QMessageBox*>(d)->text().toStdString();
         qobject_cast<QMessageBox*>(d)->accept();
     }});
-    load_profile(*r.app);
+    load_profile(r.app->window.app, r.app->form, r.app->pages.profile_listbox, r.app->BASE_DIR);
     EXPECT_EQ(loaded_box, "Profile 'fast' loaded.");
     EXPECT_EQ(f.ms_var.get(), "250");
     EXPECT_EQ(r.find<QLineEdit>("ms_var")->text(), "250");
@@ -305,15 +306,31 @@ TEST(profiles_ui, save_lists_and_load_restores_the_form) {
 }
 
 TEST(profiles_ui, refused_name_writes_nothing) {
+    // Each name would make a writable path if it were not refused: "sub/x" lands in the
+    // folder "profile_sub", "." and ".." give the file names "profile_..ini" and
+    // "profile_...ini".
     AppRig r;
-    answer_modals({[](QWidget* d) {
-        auto* in = qobject_cast<QInputDialog*>(d);
-        in->setTextValue("../evil");
-        in->accept();
-    }});
-    save_profile(*r.app);
-    EXPECT_EQ(r.app->pages.profile_listbox->count(), 1);
-    EXPECT_FALSE(std::filesystem::exists(r.dir / "profile_../evil.ini"));
+    std::filesystem::create_directory(r.dir / "profile_sub");
+    auto entries = [&r] {
+        std::size_t n = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(r.dir))
+            n += e.is_regular_file();
+        return n;
+    };
+    const std::size_t before = entries();
+    for (const char* name : {"sub/x", ".", ".."}) {
+        testing::internal::CaptureStderr();
+        ModalAnswers dialogs = answer_modals({[name](QWidget* d) {
+            auto* in = qobject_cast<QInputDialog*>(d);
+            in->setTextValue(name);
+            in->accept();
+        }});
+        save_profile(r.app->window.app, r.app->form, r.app->pages.profile_listbox, r.app->BASE_DIR);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("refused"), std::string::npos) << name;
+        EXPECT_EQ(entries(), before) << name;
+        EXPECT_EQ(r.app->pages.profile_listbox->count(), 1) << name; // not refreshed
+    }
 }
 
 } // namespace

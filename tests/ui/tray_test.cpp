@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "core/ui_queue.h"
 #include "ui/app_rig.h"
 #include "ui/modal.h"
@@ -104,7 +104,7 @@ TEST(tray, quick_hide_requests_add_one_icon) {
 TEST(tray, without_a_tray_the_window_is_minimised) {
     TrayRig r(false);
     std::string box;
-    answer_modals({[&box](QWidget* d) {
+    ModalAnswers dialogs = answer_modals({[&box](QWidget* d) {
         auto* mb = qobject_cast<QMessageBox*>(d);
         ASSERT_NE(mb, nullptr);
         box = mb->windowTitle().toStdString() + "|" + mb->text().toStdString();

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app.h"
-#include "core/canvas.h"
+#include "app/app.h"
 #include "core/ui_queue.h"
 #include "ui/app_rig.h"
+#include "ui/canvas.h"
 
 namespace varnok {
 namespace {

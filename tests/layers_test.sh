@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The include rules of the layers (docs/ARCHITECTURE.md): an include never runs up a
+# layer, the middle areas do not include each other, and the floor stays free of Qt and
+# X11 (platform alone talks to X11).
+#   app                                   -> anything
+#   ui, engine, input, macro, storage     -> their own folder and the floor
+#   scheduler                             -> itself and core
+#   core                                  -> itself; no Qt, no X11
+#   platform                              -> itself
+set -u
+src="${1:-$(dirname "$0")/../src}"
+bad=0
+allowed() { # AREA INCLUDED_AREA
+  case "$1" in
+    app) return 0 ;;
+    ui | engine | input | macro | storage)
+      case "$2" in "$1" | core | scheduler | platform) return 0 ;; esac ;;
+    scheduler) case "$2" in scheduler | core) return 0 ;; esac ;;
+    core) [ "$2" = core ] && return 0 ;;
+    platform) [ "$2" = platform ] && return 0 ;;
+  esac
+  return 1
+}
+while IFS= read -r file; do
+  area=${file#"$src"/}
+  area=${area%%/*}
+  while IFS= read -r inc; do
+    case "$inc" in
+      \"*)
+        inc=${inc#\"}
+        inc=${inc%%\"*}
+        if ! allowed "$area" "${inc%%/*}"; then
+          echo "$file: $area must not include $inc"
+          bad=1
+        fi
+        ;;
+      \<Q*)
+        if [ "$area" != app ] && [ "$area" != ui ]; then
+          echo "$file: Qt header $inc below the ui layer"
+          bad=1
+        fi
+        ;;
+      \<X11/*)
+        if [ "$area" != platform ]; then
+          echo "$file: X11 header $inc outside platform"
+          bad=1
+        fi
+        ;;
+    esac
+  done < <(grep -o '^#include *[<"][^>"]*' "$file" | sed 's/^#include *//')
+done < <(find "$src" -name '*.h' -o -name '*.cpp')
+[ $bad = 0 ] && echo "layers: ok"
+exit $bad
