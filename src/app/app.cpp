@@ -19,6 +19,7 @@
 #include "app/profile_commands.h"
 #include "app/scheduler_commands.h"
 #include "app/tray_commands.h"
+#include "core/files.h"
 #include "core/immortal.h"
 #include "core/paths.h"
 #include "core/report.h"
@@ -136,6 +137,7 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
     wire_engine_view(*a);
     wire_buttons(*a);
     start_keyboard_listener(*a);
+    remove_leftover_temporaries(base_dir); // from a save that was killed midway
     load_settings(a->form, a->CONFIG_FILE);
     return *a;
 }

@@ -21,7 +21,7 @@ void start_keyboard_listener(App& a) {
     std::string error;
     a.keyboard_listener = a.start_listener(
         [app, actions](const platform::PressedKey& press) {
-            on_press(app->hotkeys, *actions, press.key, press.time_ms);
+            on_press(app->hotkeys, *actions, press.key);
         },
         error);
     if (!a.keyboard_listener)

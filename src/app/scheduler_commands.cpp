@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "core/report.h"
 #include "core/ui_queue.h"
 
 namespace varnok {
@@ -37,7 +38,11 @@ void start_scheduler(QWidget* parent, Scheduler& scheduler) {
         QMessageBox::critical(parent, "Error", "Invalid time format.");
         return;
     }
-    activate_scheduler(scheduler, *from, *to);
+    std::string error;
+    if (!activate_scheduler(scheduler, *from, *to, error)) {
+        report_error(error);
+        return;
+    }
     QMessageBox::information(parent, "Scheduler", "Scheduler activated.");
 }
 

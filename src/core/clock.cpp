@@ -23,16 +23,21 @@ std::int64_t mono_now_ns() {
 }
 
 // Relative kernel sleeps (an absolute one is mistranslated by clock-shifting tools such
-// as faketime), then a spin for the last moment.
-void sleep_until_ns(std::int64_t deadline) {
-    for (std::int64_t left = deadline - mono_now_ns(); left > kSpinNs;
+// as faketime) until `spin_ns` before the deadline.
+void nap_until_ns(std::int64_t deadline, std::int64_t spin_ns) {
+    for (std::int64_t left = deadline - mono_now_ns(); left > spin_ns;
          left = deadline - mono_now_ns()) {
-        std::int64_t nap = left - kSpinNs;
+        std::int64_t nap = left - spin_ns;
         timespec ts{};
         ts.tv_sec = static_cast<time_t>(nap / 1'000'000'000);
         ts.tv_nsec = static_cast<long>(nap % 1'000'000'000);
         clock_nanosleep(CLOCK_MONOTONIC, 0, &ts, nullptr);
     }
+}
+
+// Kernel sleeps, then a spin for the last moment.
+void sleep_until_ns(std::int64_t deadline) {
+    nap_until_ns(deadline, kSpinNs);
     while (mono_now_ns() < deadline) {
     }
 }
@@ -61,6 +66,14 @@ void precise_sleep_ms(std::int64_t ms) {
     }
 }
 
+void plain_sleep_ms(std::int64_t ms) {
+    while (ms > 0) {
+        std::int64_t piece = ms < kPieceMs ? ms : kPieceMs;
+        nap_until_ns(mono_now_ns() + piece * kNsPerMs, 0);
+        ms -= piece;
+    }
+}
+
 Clock system_clock() {
     Clock c;
     c.wall = [] {
@@ -70,6 +83,7 @@ Clock system_clock() {
     c.mono_ns = mono_now_ns;
     c.sleep_ms = precise_sleep_ms;
     c.sleep_ns = precise_sleep_ns;
+    c.nap_ms = plain_sleep_ms;
     return c;
 }
 

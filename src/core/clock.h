@@ -11,6 +11,9 @@ struct Clock {
     std::function<std::int64_t()> mono_ns;      // monotonic nanoseconds
     std::function<void(std::int64_t)> sleep_ms; // a plain sleep that ends on time
     std::function<void(std::int64_t)> sleep_ns; // the same, to the nanosecond
+    // A plain kernel sleep, for waits where a little lateness does no harm (idling): no
+    // spin at its end.
+    std::function<void(std::int64_t)> nap_ms;
 };
 
 struct Random {
@@ -26,5 +29,7 @@ Random system_random();
 // slack. Any length is taken, in pieces if needed.
 void precise_sleep_ms(std::int64_t ms);
 void precise_sleep_ns(std::int64_t ns);
+// A plain relative kernel sleep of any length.
+void plain_sleep_ms(std::int64_t ms);
 
 } // namespace varnok

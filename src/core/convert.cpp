@@ -118,13 +118,17 @@ std::optional<std::int64_t> read_burst(std::string_view text) {
     std::string_view frac_part = t.substr(dot + 1);
     if (int_part.empty() && frac_part.empty())
         return std::nullopt;
-    for (char c : frac_part)
-        if (c < '0' || c > '9')
-            return std::nullopt;
+    // Blanks are allowed around the number only: both parts are bare digits.
+    auto digits = [](std::string_view p) {
+        for (char c : p)
+            if (c < '0' || c > '9')
+                return false;
+        return true;
+    };
+    if (!digits(int_part) || !digits(frac_part))
+        return std::nullopt;
     if (int_part.empty())
         return 0;
-    if (int_part.front() == '+' || int_part.front() == '-')
-        return std::nullopt;
     return parse_whole(std::string(sign) + std::string(int_part));
 }
 

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,35 +43,105 @@ std::optional<std::string> read_file(const std::string& path, std::string& error
     return out;
 }
 
-bool write_file_atomically(const std::string& path, const std::string& content,
-                           std::string& error) {
+namespace {
+
+constexpr char kTempPrefix[] = ".varnok-save-";
+
+std::string dir_of(const std::string& path) {
     std::size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    std::string tmp = dir + "/.varnok-save-XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) {
-        error = "cannot create a temporary file in " + dir + ": " + errno_text();
-        return false;
-    }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    auto fail = [&](const std::string& what) {
-        error = what + ": " + errno_text();
-        close(fd);
-        unlink(tmp.c_str());
-        return false;
-    };
+    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool write_all(int fd, const std::string& content) {
     std::size_t done = 0;
     while (done < content.size()) {
         ssize_t n = write(fd, content.data() + done, content.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return fail("cannot write " + tmp);
+            return false;
         }
         done += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+// The file a save replaces: a symbolic link is followed to
+// its target (a dangling one to the file it names), so the link itself stays.
+std::optional<std::string> follow_links(const std::string& path, std::string& error) {
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return at;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        ssize_t n = readlink(at.c_str(), target.data(), target.size());
+        if (n < 0) {
+            error = "cannot read the link " + at + ": " + errno_text();
+            return std::nullopt;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        at = !target.empty() && target[0] == '/' ? target : dir_of(at) + "/" + target;
+    }
+    error = "too many symbolic links at " + path;
+    return std::nullopt;
+}
+
+// Where no temporary file can be made (a folder the user cannot write to) but the file
+// itself can be written: write it in place.
+bool write_in_place(const std::string& path, const std::string& content, std::string& error) {
+    int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + path + ": " + errno_text();
+        return false;
+    }
+    if (!write_all(fd, content) || fsync(fd) != 0) {
+        error = "cannot write " + path + ": " + errno_text();
+        close(fd);
+        return false;
+    }
+    if (close(fd) != 0) {
+        error = "cannot close " + path + ": " + errno_text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool write_file_atomically(const std::string& path, const std::string& content,
+                           std::string& error) {
+    auto target = follow_links(path, error);
+    if (!target)
+        return false;
+    const std::string dir = dir_of(*target);
+    struct stat old {};
+    const bool exists = stat(target->c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    std::string tmp = dir + "/" + kTempPrefix + "XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) {
+        std::string why = errno_text();
+        if (exists && access(target->c_str(), W_OK) == 0)
+            return write_in_place(*target, content, error);
+        error = "cannot create a temporary file in " + dir + ": " + why;
+        return false;
+    }
+    // The new file keeps the old one's permissions; a new file gets the usual ones.
+    if (exists) {
+        fchmod(fd, old.st_mode & 07777);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    auto fail = [&](const std::string& what) {
+        error = what + ": " + errno_text();
+        close(fd);
+        unlink(tmp.c_str());
+        return false;
+    };
+    if (!write_all(fd, content))
+        return fail("cannot write " + tmp);
     if (fsync(fd) != 0)
         return fail("cannot flush " + tmp);
     if (close(fd) != 0) {
@@ -77,8 +149,8 @@ bool write_file_atomically(const std::string& path, const std::string& content,
         unlink(tmp.c_str());
         return false;
     }
-    if (rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "cannot replace " + path + ": " + errno_text();
+    if (rename(tmp.c_str(), target->c_str()) != 0) {
+        error = "cannot replace " + *target + ": " + errno_text();
         unlink(tmp.c_str());
         return false;
     }
@@ -88,6 +160,33 @@ bool write_file_atomically(const std::string& path, const std::string& content,
         close(dfd);
     }
     return true;
+}
+
+bool is_leftover_temporary(std::string_view name) {
+    constexpr std::size_t prefix = sizeof kTempPrefix - 1;
+    if (name.size() != prefix + 6 || name.substr(0, prefix) != kTempPrefix)
+        return false;
+    for (char c : name.substr(prefix))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+void remove_leftover_temporaries(const std::string& dir) {
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return;
+    std::vector<std::string> doomed;
+    while (dirent* ent = readdir(d))
+        if (is_leftover_temporary(ent->d_name))
+            doomed.emplace_back(ent->d_name);
+    closedir(d);
+    for (const std::string& name : doomed) {
+        std::string path = dir + "/" + name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            unlink(path.c_str());
+    }
 }
 
 } // namespace varnok

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace varnok {
 
@@ -10,8 +11,17 @@ namespace varnok {
 std::optional<std::string> read_file(const std::string& path, std::string& error);
 
 // Writes a whole file safely: a temporary file in the same folder (a name no settings or
-// profile file can have), flushed to disk, then renamed over the target. On any failure
-// the old file is left as it was and the reason is returned in `error`.
+// profile file can have, ".varnok-save-" and six letters or digits), flushed to disk,
+// then renamed over the target. A symbolic link is followed: its target is replaced and
+// the link stays. An existing file keeps its permissions. Where no temporary file can be
+// made but the file itself is writable, it is written in place. On any failure the
+// reason is returned in `error`, and (but for a failed write in place) the old file is
+// left as it was.
 bool write_file_atomically(const std::string& path, const std::string& content, std::string& error);
+
+// Whether `name` is one of our safe write's temporary files.
+bool is_leftover_temporary(std::string_view name);
+// Removes temporary files that a save killed midway left in `dir` (plain files only).
+void remove_leftover_temporaries(const std::string& dir);
 
 } // namespace varnok

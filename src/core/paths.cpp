@@ -50,6 +50,9 @@ std::string join_path(const std::string& dir, const std::string& name) {
 std::string base_dir_from(const std::string& argv0, const std::string& cwd,
                           const std::string& path_env,
                           const std::function<bool(const std::string&)>& is_executable) {
+    // With no program path at all there is no file part to drop: the working directory.
+    if (argv0.empty())
+        return normalise_path(".", cwd);
     std::string program = argv0;
     if (argv0.find('/') == std::string::npos && !argv0.empty()) {
         std::size_t i = 0;

@@ -39,7 +39,7 @@ void clicker_pass(Engine& e) {
     take_cps_sample_if_due(e);
     bool running = e.run.clicking.load() && !e.run.paused.load() && !e.run.macro_playback.load();
     if (!running) {
-        e.clock.sleep_ms(kIdleSleepMs);
+        e.clock.nap_ms(kIdleSleepMs);
         return;
     }
     if (e.gate && !e.gate())
@@ -71,6 +71,10 @@ void do_click(Engine& e) {
     e.mouse.set_position({at.x + jx, at.y + jy});
     if (s.burst_count > 1) {
         for (std::int64_t i = 0; i < s.burst_count; ++i) {
+            // A typed burst can be far longer than the spin box offers: past its first
+            // clicks it ends when the run is stopped, so "Stopped" means stopped.
+            if (i >= kBurstAlwaysCompleted && !e.run.clicking.load())
+                break;
             e.mouse.click(button);
             e.clock.sleep_ms(kBurstGapMs);
         }

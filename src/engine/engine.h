@@ -33,6 +33,8 @@ struct Engine {
 
 inline constexpr std::int64_t kIdleSleepMs = 50;
 inline constexpr std::int64_t kBurstGapMs = 20;
+// A burst always completes this many single clicks; past them it ends once the run stops.
+inline constexpr std::int64_t kBurstAlwaysCompleted = 10;
 inline constexpr std::int64_t kSampleSpacingNs = 1'000'000'000;
 
 platform::Button button_for(const std::string& mouse_button);

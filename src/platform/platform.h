@@ -20,6 +20,23 @@ struct Point {
     bool operator==(const Point&) const = default;
 };
 
+struct Size {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
+// The nearest point inside a screen of that size (every monitor: the root window). X11
+// coordinates are 16-bit, so a point outside would wrap around instead.
+inline Point clamp_to_screen(Point p, Size screen) {
+    auto clamp = [](std::int64_t v, std::int64_t extent) {
+        if (v < 0 || extent <= 0)
+            return std::int64_t{0};
+        return v >= extent ? extent - 1 : v;
+    };
+    return {clamp(p.x, screen.width), clamp(p.y, screen.height)};
+}
+
+// Positions given to `set_position` (and reached by `move_by`) are clamped to the screen.
 struct Mouse {
     std::function<Point()> position;
     std::function<void(Point)> set_position;
@@ -35,7 +52,6 @@ struct Keyboard {
 
 struct PressedKey {
     KeyId key = 0;
-    std::uint64_t time_ms = 0; // the server's timestamp: the same press has the same time
 };
 
 // A global keyboard listener: reports every key press on the desktop on a thread of its

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <exception>
 
 namespace varnok {
 
@@ -33,10 +34,14 @@ bool in_window(double seconds_of_day, TimeOfDay start, TimeOfDay stop) {
     return a < b && seconds_of_day >= a && seconds_of_day < b;
 }
 
-void activate_scheduler(Scheduler& s, TimeOfDay start, TimeOfDay stop) {
+bool activate_scheduler(Scheduler& s, TimeOfDay start, TimeOfDay stop, std::string& error) {
     bool spawn = false;
+    std::optional<SchedulerWindow> old_window;
+    bool was_active = false;
     {
         std::lock_guard lock(s.mutex);
+        old_window = s.window;
+        was_active = s.scheduler_active.load();
         s.window = SchedulerWindow{start, stop};
         s.scheduler_active.store(true);
         if (!s.checker_running) {
@@ -44,10 +49,21 @@ void activate_scheduler(Scheduler& s, TimeOfDay start, TimeOfDay stop) {
             spawn = true;
         }
     }
-    if (spawn) {
+    if (!spawn)
+        return true;
+    try {
         Scheduler* sp = &s;
         s.spawn([sp] { scheduler_check(*sp); });
+    } catch (const std::exception& ex) {
+        // No checker: everything goes back as it was, so a later activation can try again.
+        std::lock_guard lock(s.mutex);
+        s.window = old_window;
+        s.scheduler_active.store(was_active);
+        s.checker_running = false;
+        error = std::string("cannot start the scheduler's checker: ") + ex.what();
+        return false;
     }
+    return true;
 }
 
 void stop_scheduler(Scheduler& s) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace varnok {
@@ -45,8 +46,9 @@ struct Scheduler {
     std::function<void()> stop_clicking;
 };
 
-// Stores the window, raises the flag and makes sure exactly one checker runs.
-void activate_scheduler(Scheduler& s, TimeOfDay start, TimeOfDay stop);
+// Stores the window, raises the flag and makes sure exactly one checker runs. When the
+// checker cannot be started, everything stays as it was and the reason is in `error`.
+bool activate_scheduler(Scheduler& s, TimeOfDay start, TimeOfDay stop, std::string& error);
 // Lowers the flag; the checker ends at its next test.
 void stop_scheduler(Scheduler& s);
 // One check: false when the checker must end (the flag is down).

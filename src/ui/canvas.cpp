@@ -25,13 +25,23 @@ void Canvas::set_items(std::vector<CanvasItem> new_items) {
 
 void Canvas::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, true);
     for (const CanvasItem& it : items) {
         QColor color(QString::fromStdString(it.color));
         if (it.kind == CanvasItem::Kind::line) {
-            p.setPen(QPen(color, it.width, Qt::SolidLine, Qt::RoundCap));
-            p.drawLine(QPointF(it.x1, it.y1), QPointF(it.x2, it.y2));
+            // Horizontal and vertical lines (the axes) sit on whole pixels, drawn crisp;
+            // slanted ones (the data line) are smoothed.
+            const bool straight = it.x1 == it.x2 || it.y1 == it.y2;
+            p.setRenderHint(QPainter::Antialiasing, !straight);
+            if (straight) {
+                p.setPen(QPen(color, it.width, Qt::SolidLine, Qt::SquareCap));
+                p.drawLine(QPoint(qRound(it.x1), qRound(it.y1)),
+                           QPoint(qRound(it.x2), qRound(it.y2)));
+            } else {
+                p.setPen(QPen(color, it.width, Qt::SolidLine, Qt::RoundCap));
+                p.drawLine(QPointF(it.x1, it.y1), QPointF(it.x2, it.y2));
+            }
         } else {
+            p.setRenderHint(QPainter::Antialiasing, true);
             p.setPen(color);
             QString text = QString::fromStdString(it.text);
             QFontMetricsF fm(font());

@@ -119,8 +119,10 @@ void add_pages(Window& w, const std::function<void(QWidget*)>& build_tab1,
                const std::function<void(QWidget*)>& build_tab3) {
     w.notebook = new QTabWidget;
     w.notebook->setObjectName("notebook");
-    // Themed blocks keep the toolkit's own colours, not the window's background.
+    // Themed blocks keep the toolkit's own colours, not the window's background: they
+    // paint their own, so a recoloured window does not show through them.
     w.notebook->setPalette(themed_palette());
+    w.notebook->setAutoFillBackground(true);
     pack_top(w, with_outer_space(w.notebook, 10, 10), 1);
 
     auto add = [&](QWidget*& tab, const char* name, const char* title,
@@ -140,6 +142,7 @@ void add_cps_frame(Window& w) {
     w.cps_frame = new QGroupBox("Live CPS");
     w.cps_frame->setObjectName("cps_frame");
     w.cps_frame->setPalette(themed_palette());
+    w.cps_frame->setAutoFillBackground(true);
     auto* inner = new QVBoxLayout(w.cps_frame);
     inner->setContentsMargins(5 + 5, 5 + 5, 5 + 5, 5 + 5); // inner margin, then outer space
     w.cps_canvas = new Canvas;

@@ -58,6 +58,11 @@ TEST(read_burst, whole_part_of_decimals) {
         {"1e3", std::nullopt},
         {"2.x", std::nullopt},
         {"+-2.5", std::nullopt},
+        // Blanks only around the number, never inside it.
+        {"2 .9", std::nullopt},
+        {"2. 9", std::nullopt},
+        {"- 2.5", std::nullopt},
+        {"\t-2.5\t", -2},
     };
     for (const auto& [text, want] : cases)
         EXPECT_EQ(read_burst(text), want) << "text: \"" << text << "\"";

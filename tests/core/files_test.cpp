@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/files.h"
 #include "temp_dir.h"
@@ -30,6 +34,91 @@ TEST(safe_write, failure_keeps_the_old_file) {
     }
     EXPECT_EQ(entries, 2);
     EXPECT_EQ(d.read("Varnok.ini").substr(0, 10), "[Interval]");
+}
+
+TEST(safe_write, a_symbolic_link_is_written_through_to_its_target) {
+    TempDir d;
+    fs::create_directory(d.path / "kept");
+    d.write("kept/Varnok.ini", "old");
+    struct Case {
+        const char* link;
+        std::string points_to;
+    };
+    const Case cases[] = {
+        {"relative.ini", "kept/Varnok.ini"},
+        {"absolute.ini", d.file("kept/Varnok.ini")},
+        {"chain.ini", "relative.ini"},
+    };
+    for (const auto& c : cases)
+        fs::create_symlink(c.points_to, d.path / c.link);
+    for (const auto& c : cases) {
+        std::string error;
+        std::string text = std::string("new through ") + c.link;
+        ASSERT_TRUE(write_file_atomically(d.file(c.link), text, error)) << error;
+        EXPECT_TRUE(fs::is_symlink(d.path / c.link)) << c.link;
+        EXPECT_EQ(d.read("kept/Varnok.ini"), text);
+    }
+    // A dangling link: the file it names is made; the link stays a link.
+    fs::create_symlink("kept/profile_new.ini", d.path / "profile_new.ini");
+    std::string error;
+    ASSERT_TRUE(write_file_atomically(d.file("profile_new.ini"), "made", error)) << error;
+    EXPECT_TRUE(fs::is_symlink(d.path / "profile_new.ini"));
+    EXPECT_EQ(d.read("kept/profile_new.ini"), "made");
+    // A loop of links is refused with a reason, nothing written.
+    fs::create_symlink("loop_b", d.path / "loop_a");
+    fs::create_symlink("loop_a", d.path / "loop_b");
+    EXPECT_FALSE(write_file_atomically(d.file("loop_a"), "x", error));
+    EXPECT_NE(error.find("links"), std::string::npos);
+}
+
+TEST(safe_write, an_existing_file_keeps_its_permissions) {
+    TempDir d;
+    d.write("Varnok.ini", "old");
+    ASSERT_EQ(chmod(d.file("Varnok.ini").c_str(), 0600), 0);
+    std::string error;
+    ASSERT_TRUE(write_file_atomically(d.file("Varnok.ini"), "new", error)) << error;
+    struct stat st {};
+    ASSERT_EQ(stat(d.file("Varnok.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(d.read("Varnok.ini"), "new");
+}
+
+// Needs a user for whom permissions count: CTest runs it as "nobody" when it runs as root.
+TEST(safe_write_as_user, writable_file_in_a_folder_we_cannot_write_is_saved_in_place) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root; run as another user";
+    TempDir d;
+    d.write("Varnok.ini", "[Interval]\nhours = 0\n");
+    d.write("profile_x.ini", "old");
+    ASSERT_EQ(chmod(d.file("profile_x.ini").c_str(), 0444), 0);
+    ASSERT_EQ(chmod(d.path.c_str(), 0555), 0);
+    std::string error;
+    EXPECT_TRUE(write_file_atomically(d.file("Varnok.ini"), "[Interval]\nhours = 5\n", error))
+        << error;
+    EXPECT_EQ(d.read("Varnok.ini"), "[Interval]\nhours = 5\n");
+    // A file that cannot be written either, and a new file, fail with the old one intact.
+    EXPECT_FALSE(write_file_atomically(d.file("profile_x.ini"), "new", error));
+    EXPECT_EQ(d.read("profile_x.ini"), "old");
+    EXPECT_FALSE(write_file_atomically(d.file("profile_new.ini"), "new", error));
+    EXPECT_FALSE(fs::exists(d.path / "profile_new.ini"));
+    chmod(d.path.c_str(), 0755);
+}
+
+TEST(leftover_temporaries, only_our_temporary_names_are_removed) {
+    TempDir d;
+    for (const char* name : {".varnok-save-a1B2c3", ".varnok-save-XXXXXX", "Varnok.ini",
+                             ".varnok-save-abc", ".varnok-save-abcdefg", ".varnok-save-ab-def",
+                             "varnok-save-abcdef", "profile_.varnok-save-abcdef.ini"})
+        d.write(name, "x");
+    fs::create_directory(d.path / ".varnok-save-folder");
+    remove_leftover_temporaries(d.path.string());
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(d.path))
+        left.insert(e.path().filename().string());
+    EXPECT_EQ(left,
+              (std::set<std::string>{"Varnok.ini", ".varnok-save-abc", ".varnok-save-abcdefg",
+                                     ".varnok-save-ab-def", "varnok-save-abcdef",
+                                     "profile_.varnok-save-abcdef.ini", ".varnok-save-folder"}));
 }
 
 } // namespace

@@ -18,7 +18,8 @@ TEST(base_dir, from_the_program_path) {
         {"../app/bin/varnok", "/home/u/other", "/home/u/app/bin"},
         {"bin//./varnok", "/srv", "/srv/bin"},
         {"/varnok", "/tmp", "/"},
-        {"varnok", "/home/u", "/home/u"}, // not on PATH: the working directory
+        {"varnok", "/home/u", "/home/u"},   // not on PATH: the working directory
+        {"", "/home/u/app", "/home/u/app"}, // no program path at all: the same
     };
     for (const auto& c : cases)
         EXPECT_EQ(base_dir_from(c.argv0, c.cwd, "/usr/bin", none), c.want) << c.argv0;

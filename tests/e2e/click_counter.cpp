@@ -4,21 +4,28 @@
 //   press <button> <root-x> <root-y> <server-time-ms>
 //   key <keysym-name> <server-time-ms>
 // With --focus the window accepts the keyboard focus; without it the window manager
-// never gives it the focus, so clicking it leaves the focus where it was.
+// never gives it the focus, so clicking it leaves the focus where it was. With
+// --grab-keyboard it holds an active keyboard grab once mapped (as an open menu or a game
+// does) and prints "grabbed" when it has it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 int main(int argc, char** argv) {
     int x = 600, y = 300, w = 300, h = 300;
-    bool focus = false;
+    bool focus = false, grab = false;
     int n = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--focus") == 0) {
             focus = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--grab-keyboard") == 0) {
+            grab = true;
             continue;
         }
         int v = std::atoi(argv[i]);
@@ -64,6 +71,21 @@ int main(int argc, char** argv) {
             Window child;
             XTranslateCoordinates(d, win, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
             std::printf("ready %d %d %d %d\n", rx, ry, w, h);
+            if (grab) {
+                // The window may not be viewable at the very first moment: try a while.
+                for (int i = 0; i < 100; ++i) {
+                    if (XGrabKeyboard(d, win, False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+                        GrabSuccess) {
+                        std::printf("grabbed\n");
+                        break;
+                    }
+                    XSync(d, False);
+                    struct timespec ts {
+                        0, 20'000'000
+                    };
+                    nanosleep(&ts, nullptr);
+                }
+            }
         } else if (ev.type == ButtonPress) {
             std::printf("press %u %d %d %lu\n", ev.xbutton.button, ev.xbutton.x_root,
                         ev.xbutton.y_root, ev.xbutton.time);

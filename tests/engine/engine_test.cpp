@@ -92,6 +92,37 @@ TEST(do_click, fixed_point_ignores_the_cursor) {
     EXPECT_EQ(r.rec.take(), (Calls{"move 100 200", "click left", "move 100 200", "click left"}));
 }
 
+TEST(do_click, long_burst_ends_at_a_stop_after_its_tenth_click) {
+    struct Case {
+        std::int64_t burst;
+        int stop_after; // the run stops during the gap after this click (0: never)
+        int want_clicks;
+    };
+    const Case cases[] = {
+        {5, 2, 5},     // up to 10 clicks a burst always completes
+        {10, 1, 10},   //
+        {300, 3, 10},  // past the 10th click it tests the run first
+        {300, 12, 12}, //
+        {300, 0, 300}, // no stop: all of it
+    };
+    for (const auto& c : cases) {
+        Rig r;
+        r.settings_with([&](ClickerSettings& s) {
+            s.jitter_enabled = false;
+            s.burst_count = c.burst;
+        });
+        r.run.clicking = true;
+        int clicks = 0;
+        r.e.mouse.click = [&](platform::Button) {
+            if (++clicks == c.stop_after)
+                r.run.clicking = false;
+        };
+        do_click(r.e);
+        EXPECT_EQ(clicks, c.want_clicks) << c.burst << " stopped after " << c.stop_after;
+        EXPECT_EQ(r.run.clicks_made, 1);
+    }
+}
+
 TEST(do_click, button_and_click_type_table) {
     struct Case {
         const char *button, *type;
@@ -209,7 +240,7 @@ TEST(run_control, pause_and_resume) {
     EXPECT_EQ(r.drain(), (Calls{"status Status: Paused"}));
     r.rec.take();
     clicker_pass(r.e);
-    EXPECT_EQ(r.rec.take(), (Calls{"sleep 50"})); // idles, no click
+    EXPECT_EQ(r.rec.take(), (Calls{"nap 50"})); // idles, no click: a plain sleep
     toggle_pause(r.e);
     EXPECT_EQ(r.drain(), (Calls{"status Status: Running"}));
     clicker_pass(r.e);
@@ -240,7 +271,7 @@ TEST(clicker_pass, idle_while_macro_plays) {
     r.run.clicking = true;
     r.run.macro_playback = true;
     clicker_pass(r.e);
-    EXPECT_EQ(r.rec.take(), (Calls{"sleep 50"}));
+    EXPECT_EQ(r.rec.take(), (Calls{"nap 50"}));
 }
 
 TEST(clicker_pass, repeat_limit_stops_after_exactly_n_actions) {

@@ -98,6 +98,14 @@ struct FakeTime {
                 wall += static_cast<double>(ms) / 1000.0;
             }
         };
+        c.nap_ms = [this](std::int64_t ms) {
+            if (recorder)
+                recorder->add("nap " + std::to_string(ms));
+            if (ms > 0) {
+                mono_ns += ms * 1'000'000;
+                wall += static_cast<double>(ms) / 1000.0;
+            }
+        };
         c.sleep_ns = [this](std::int64_t ns) {
             if (recorder)
                 recorder->add("sleep_ns " + std::to_string(ns));
@@ -166,10 +174,10 @@ struct FakeListeners {
             n += !*l.stopped;
         return n;
     }
-    void press(platform::KeyId key, std::uint64_t time_ms) {
+    void press(platform::KeyId key) {
         for (auto& l : listeners)
             if (!*l.stopped)
-                l.on_press({key, time_ms});
+                l.on_press({key});
     }
 };
 

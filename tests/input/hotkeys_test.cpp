@@ -69,7 +69,7 @@ TEST(hotkey_dispatch, rules_in_order) {
     EXPECT_EQ(hotkey_action(h, platform::kKeyF8, false), A::start);
 }
 
-TEST(hotkey_dispatch, each_press_acts_once_even_with_two_listeners) {
+TEST(hotkey_dispatch, every_press_acts_however_close) {
     Hotkeys h;
     std::vector<std::string> did;
     bool clicking = false;
@@ -84,18 +84,16 @@ TEST(hotkey_dispatch, each_press_acts_once_even_with_two_listeners) {
         clicking = true;
     };
     act.post_toggle_stealth = [&] { did.push_back("stealth"); };
-    on_press(h, act, platform::kKeyF6, 100);
-    on_press(h, act, platform::kKeyF6, 100); // the same press from the old listener
-    on_press(h, act, platform::kKeyF6, 150);
-    on_press(h, act, platform::kKeyF8, 160);
-    on_press(h, act, platform::kKeyF7, 170);
-    on_press(h, act, platform::kKeyF6, 120); // older than the newest: already handled
-    EXPECT_EQ(did, (std::vector<std::string>{"start", "stop", "stealth", "stop"}));
-    // Server time wraps after 2^32 ms; presses after the wrap still act.
-    h.last_press_time = 0xFFFFFFF0u;
-    on_press(h, act, platform::kKeyF8, 0x10);
-    EXPECT_EQ(did.back(), "stealth");
-    EXPECT_EQ(did.size(), 5u);
+    // Two quick presses of the start key start a run and stop it again; so do F6 F7.
+    for (auto second : {platform::kKeyF6, platform::kKeyF7}) {
+        on_press(h, act, platform::kKeyF6);
+        on_press(h, act, second);
+    }
+    on_press(h, act, platform::kKeyF8);
+    on_press(h, act, platform::kKeyF8);
+    EXPECT_EQ(did,
+              (std::vector<std::string>{"start", "stop", "start", "stop", "stealth", "stealth"}));
+    EXPECT_FALSE(clicking);
 }
 
 TEST(hotkey_name, caption_names) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <system_error>
+
 #include <vector>
 
 #include "scheduler/scheduler.h"
@@ -51,9 +53,14 @@ struct Rig {
     }
 };
 
+void activate(Rig& r, TimeOfDay start, TimeOfDay stop) {
+    std::string error;
+    EXPECT_TRUE(activate_scheduler(r.s, start, stop, error)) << error;
+}
+
 TEST(scheduler, starts_inside_and_stops_outside) {
     Rig r;
-    activate_scheduler(r.s, {11, 0}, {13, 0});
+    activate(r, {11, 0}, {13, 0});
     ASSERT_EQ(r.spawned.size(), 1u);
     EXPECT_TRUE(scheduler_check_once(r.s));
     EXPECT_EQ(r.did, (std::vector<std::string>{"start"}));
@@ -63,7 +70,7 @@ TEST(scheduler, starts_inside_and_stops_outside) {
     EXPECT_TRUE(scheduler_check_once(r.s));
     EXPECT_EQ(r.did.back(), "stop");
     // An empty window (start not before stop) stops every run.
-    activate_scheduler(r.s, {22, 0}, {6, 0});
+    activate(r, {22, 0}, {6, 0});
     r.clicking = true;
     EXPECT_TRUE(scheduler_check_once(r.s));
     EXPECT_EQ(r.did.back(), "stop");
@@ -72,26 +79,46 @@ TEST(scheduler, starts_inside_and_stops_outside) {
 
 TEST(scheduler, stop_then_activation_leaves_exactly_one_checker) {
     Rig r;
-    activate_scheduler(r.s, {11, 0}, {13, 0});
+    activate(r, {11, 0}, {13, 0});
     stop_scheduler(r.s);
-    activate_scheduler(r.s, {11, 0}, {14, 0}); // before the old checker tested the flag
+    activate(r, {11, 0}, {14, 0}); // before the old checker tested the flag
     EXPECT_EQ(r.spawned.size(), 1u);
     EXPECT_TRUE(scheduler_check_once(r.s)); // the old checker goes on with the new window
 
     stop_scheduler(r.s);
     EXPECT_FALSE(scheduler_check_once(r.s)); // the checker ends
-    activate_scheduler(r.s, {11, 0}, {13, 0});
+    activate(r, {11, 0}, {13, 0});
     EXPECT_EQ(r.spawned.size(), 2u); // and the next activation starts a new one
 }
 
 TEST(scheduler, deactivation_leaves_the_run_alone) {
     Rig r;
-    activate_scheduler(r.s, {11, 0}, {12, 0});
+    activate(r, {11, 0}, {12, 0});
     r.clicking = true;
     stop_scheduler(r.s);
     EXPECT_FALSE(scheduler_check_once(r.s));
     EXPECT_TRUE(r.did.empty());
     EXPECT_TRUE(r.clicking);
+}
+
+TEST(scheduler, checker_that_cannot_start_leaves_everything_as_it_was) {
+    Rig r;
+    auto spawn = r.s.spawn;
+    r.s.spawn = [](std::function<void()>) {
+        throw std::system_error(EAGAIN, std::generic_category());
+    };
+    std::string error;
+    EXPECT_FALSE(activate_scheduler(r.s, {11, 0}, {13, 0}, error));
+    EXPECT_NE(error.find("checker"), std::string::npos);
+    EXPECT_FALSE(r.s.scheduler_active);
+    EXPECT_FALSE(r.s.window);
+    EXPECT_FALSE(r.s.checker_running);
+    // Once threads can be started again, "Set Times" works.
+    r.s.spawn = spawn;
+    activate(r, {11, 0}, {13, 0});
+    EXPECT_EQ(r.spawned.size(), 1u);
+    EXPECT_TRUE(scheduler_check_once(r.s));
+    EXPECT_EQ(r.did, (std::vector<std::string>{"start"}));
 }
 
 } // namespace

@@ -58,22 +58,42 @@ TEST(change_hotkeys, dialogs_assign_and_replace_the_listener) {
     EXPECT_EQ(r.listeners.running(), 1); // replaced even when nothing changed
 }
 
-TEST(hotkeys, start_waits_for_the_ui_thread_and_stop_acts_at_once) {
-    AppRig r;
-    std::thread listener([&] { r.listeners.press(platform::kKeyF6, 10); });
-    // The listener waits until the UI thread has run the posted start.
+// F6 from a listener thread, which waits until the UI thread has run the posted start:
+// the UI thread runs posted work meanwhile.
+void press_start_key_on_a_listener_thread(AppRig& r) {
+    std::thread listener([&r] { r.listeners.press(platform::kKeyF6); });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!r.app->run.clicking && std::chrono::steady_clock::now() < deadline) {
         run_posted_ui_work();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     listener.join();
+}
+
+TEST(change_hotkeys, a_press_after_the_replacement_acts_once) {
+    AppRig r;
+    std::vector<std::string> seen;
+    {
+        ModalAnswers dialogs =
+            answer_modals({type_answer(nullptr, &seen), type_answer(nullptr, &seen)});
+        change_hotkeys(*r.app);
+    }
+    ASSERT_EQ(r.listeners.listeners.size(), 2u);
+    // Acting twice would start the run and stop it again.
+    press_start_key_on_a_listener_thread(r);
+    r.settle();
+    EXPECT_TRUE(r.app->run.clicking);
+}
+
+TEST(hotkeys, start_waits_for_the_ui_thread_and_stop_acts_at_once) {
+    AppRig r;
+    press_start_key_on_a_listener_thread(r);
     ASSERT_TRUE(r.app->run.clicking);
     run_posted_ui_work();
     EXPECT_EQ(r.app->window.btn_start->text(), "Running...");
 
     r.app->hotkeys.HOTKEY_START = kF9;
-    r.listeners.press(platform::kKeyF7, 20); // stop on the listener's thread, no UI needed
+    r.listeners.press(platform::kKeyF7); // stop on the listener's thread, no UI needed
     EXPECT_FALSE(r.app->run.clicking);
     run_posted_ui_work();
     EXPECT_EQ(r.app->window.btn_start->text(), "Start (f9)");

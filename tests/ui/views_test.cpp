@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include "ui/canvas.h"
 #include "ui/views.h"
 
 namespace varnok {
@@ -57,6 +60,27 @@ TEST(one_decimal, rounds_to_tenths) {
     EXPECT_EQ(one_decimal(7), "7.0");
     EXPECT_EQ(one_decimal(7.25), "7.2");
     EXPECT_EQ(one_decimal(0.06), "0.1");
+}
+
+TEST(cps_graph, axes_are_crisp_over_a_zero_data_line) {
+    Canvas c;
+    c.resize(210, 110);
+    c.set_items(cps_graph_items(values({0, 0, 0}, 0, 0.0), 210, 110));
+    QImage img = c.grab().toImage();
+    const QColor axis("#cccccc"), data("#2563eb"), white("white");
+    // The x axis is one grey row at y 105 over the zero line; the row above is the data
+    // line's own colour, not a blend; the row below is the background.
+    for (int x : {20, 100, 180}) {
+        EXPECT_EQ(img.pixelColor(x, 105), axis) << x;
+        EXPECT_EQ(img.pixelColor(x, 104), data) << x;
+        EXPECT_EQ(img.pixelColor(x, 106), white) << x;
+    }
+    // The y axis is one grey column at x 5.
+    for (int y : {20, 60}) {
+        EXPECT_EQ(img.pixelColor(5, y), axis) << y;
+        EXPECT_EQ(img.pixelColor(4, y), white) << y;
+        EXPECT_EQ(img.pixelColor(6, y), white) << y;
+    }
 }
 
 } // namespace
