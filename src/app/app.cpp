@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/hotkey_commands.h"
+#include "app/macro_commands.h"
 #include "app/profile_commands.h"
 #include "app/scheduler_commands.h"
 #include "app/tray_commands.h"
@@ -26,6 +27,7 @@
 #include "core/ui_queue.h"
 #include "platform/x11/x11_input.h"
 #include "platform/x11/x11_listener.h"
+#include "platform/x11/x11_mouse_listener.h"
 #include "storage/persist.h"
 #include "ui/canvas.h"
 #include "ui/theme.h"
@@ -77,6 +79,13 @@ PageCommands page_commands(App& a) {
             [app] {
                 load_profile(app->window.app, app->form, app->pages.profile_listbox, app->BASE_DIR);
             },
+        .rec_start = [app] { rec_start(*app->recorder); },
+        .rec_stop = [app] { rec_stop(*app->recorder); },
+        .rec_play = [app] { rec_play(*app->player); },
+        .rec_clear = [app] { rec_clear(*app->recorder); },
+        .export_macro = [app] { export_macro(app->window.app, app->macros); },
+        .import_macro =
+            [app] { import_macro(app->window.app, app->macros, app->pages.macro_list); },
         .start_scheduler = [app] { start_scheduler(app->window.app, app->scheduler); },
         .stop_scheduler = [app] { stop_scheduler(app->scheduler); },
     };
@@ -111,6 +120,24 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
         .start_key_name = [hotkeys] { return hotkey_name(hotkeys->HOTKEY_START.load()); },
     });
     a->start_listener = std::move(p.start_keyboard_listener);
+    a->recorder.reset(new Recorder{
+        .macros = a->macros,
+        .recording = a->modes.recording,
+        .start_listener = std::move(p.start_mouse_listener),
+        .wall = a->engine->clock.wall,
+        .post = post_to_ui,
+        .update_macro_list = [a] { update_macro_list(a->pages.macro_list, a->macros); },
+    });
+    a->player.reset(new Player{
+        .run = a->run,
+        .macros = a->macros,
+        .mouse = a->engine->mouse,
+        .clock = a->engine->clock,
+        .post = post_to_ui,
+        .view = a->engine->view,
+        .start_key_name = a->engine->start_key_name,
+        .spawn = [](std::function<void()> body) { std::thread(std::move(body)).detach(); },
+    });
     wire_scheduler(*a, local_seconds_of_day,
                    [] { std::this_thread::sleep_for(std::chrono::seconds(1)); });
 
@@ -169,6 +196,7 @@ int run_program(int argc, char** argv) {
         .clock = system_clock(),
         .rng = system_random(),
         .start_keyboard_listener = platform::x11_start_keyboard_listener,
+        .start_mouse_listener = platform::x11_start_mouse_listener,
     };
     App& app = build_app(base, tray, std::move(p));
     start_click_worker(app);

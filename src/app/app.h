@@ -8,6 +8,9 @@
 #include "core/state.h"
 #include "engine/engine.h"
 #include "input/hotkeys.h"
+#include "macro/macro.h"
+#include "macro/player.h"
+#include "macro/recorder.h"
 #include "scheduler/scheduler.h"
 #include "ui/main_window.h"
 #include "ui/pages.h"
@@ -37,6 +40,10 @@ struct App {
     std::optional<platform::KeyboardListener> keyboard_listener; // UI thread only
     Scheduler scheduler;
 
+    MacroStore macros; // macro_actions
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<Player> player;
+
     // The tray icon (UI thread only). `tray_shown` counts from the moment an icon is asked
     // for until it is stopped, so a second one is never added.
     QSystemTrayIcon* tray_icon = nullptr;
@@ -52,6 +59,7 @@ struct Platform {
     Clock clock = {};
     Random rng = {};
     platform::StartKeyboardListener start_keyboard_listener = {};
+    platform::StartMouseListener start_mouse_listener = {};
 };
 
 // Steps 1 to 14 and 18 of start-up on the UI thread (a QApplication must exist).

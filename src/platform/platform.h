@@ -65,4 +65,27 @@ struct KeyboardListener {
 using StartKeyboardListener = std::function<std::optional<KeyboardListener>(
     std::function<void(const PressedKey&)> on_press, std::string& error)>;
 
+// One event of a global mouse listener: a press or a release of `button` (the logical
+// button applications see: 1 left, 2 middle, 3 right, 8 and 9 side buttons), at the
+// pointer's root position when it happened. Wheel turns are not reported.
+struct MouseEvent {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    unsigned button = 0;
+    bool pressed = false;
+};
+
+// A global mouse listener: reports presses and releases on the desktop on a thread of its
+// own, without consuming them.
+struct MouseListener {
+    // Hands over every event the server saw before the call, then stops; returns once that
+    // is done (or after a bounded wait). Nothing is handed over after it returns.
+    std::function<void()> stop;
+};
+
+// Starts a listener and returns once it is listening; nothing (with the reason) when it
+// cannot.
+using StartMouseListener = std::function<std::optional<MouseListener>(
+    std::function<void(const MouseEvent&)> on_event, std::string& error)>;
+
 } // namespace varnok::platform

@@ -146,26 +146,33 @@ struct ScriptedRandom {
     }
 };
 
-// Keyboard listeners that tests drive by hand: `press` hands a key to every listener that
+// Global listeners that tests drive by hand: `fire` hands an event to every listener that
 // has not been stopped, as X would.
-struct FakeListeners {
+template <class Event, class Listener> struct FakeListenerSet {
     struct One {
-        std::function<void(const platform::PressedKey&)> on_press;
+        std::function<void(const Event&)> on_event;
         std::shared_ptr<std::atomic<bool>> stopped = std::make_shared<std::atomic<bool>>(false);
     };
     std::vector<One> listeners;
     bool fail = false;
+    // Run when a listener is stopped, before it counts as stopped (a late event).
+    std::function<void()> on_stop;
 
-    platform::StartKeyboardListener starter() {
-        return [this](std::function<void(const platform::PressedKey&)> on_press,
-                      std::string& error) -> std::optional<platform::KeyboardListener> {
+    std::function<std::optional<Listener>(std::function<void(const Event&)>, std::string&)>
+    starter() {
+        return [this](std::function<void(const Event&)> on_event,
+                      std::string& error) -> std::optional<Listener> {
             if (fail) {
                 error = "no X server in this test";
                 return std::nullopt;
             }
-            listeners.push_back({std::move(on_press)});
+            listeners.push_back({std::move(on_event)});
             auto stopped = listeners.back().stopped;
-            return platform::KeyboardListener{[stopped] { *stopped = true; }};
+            return Listener{[this, stopped] {
+                if (on_stop)
+                    on_stop();
+                *stopped = true;
+            }};
         };
     }
     int running() const {
@@ -174,11 +181,20 @@ struct FakeListeners {
             n += !*l.stopped;
         return n;
     }
-    void press(platform::KeyId key) {
+    void fire(const Event& e) {
         for (auto& l : listeners)
             if (!*l.stopped)
-                l.on_press({key});
+                l.on_event(e);
     }
+};
+
+struct FakeListeners : FakeListenerSet<platform::PressedKey, platform::KeyboardListener> {
+    void press(platform::KeyId key) { fire({key}); }
+};
+
+struct FakeMouseListeners : FakeListenerSet<platform::MouseEvent, platform::MouseListener> {
+    void event(platform::MouseEvent e) { fire(e); }
+    void press(std::int64_t x, std::int64_t y, unsigned button = 1) { fire({x, y, button, true}); }
 };
 
 } // namespace varnok::fake

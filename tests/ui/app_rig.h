@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/hotkey_commands.h"
+#include "app/macro_commands.h"
 #include "app/profile_commands.h"
 #include "app/scheduler_commands.h"
 #include "app/tray_commands.h"
@@ -31,6 +32,7 @@ struct AppRig {
     fake::FakeTime time;
     fake::ScriptedRandom rnd;
     fake::FakeListeners listeners;
+    fake::FakeMouseListeners mice;
     std::filesystem::path dir;
     App* app = nullptr;
 
@@ -45,7 +47,8 @@ struct AppRig {
                    .keyboard = fake::keyboard(rec),
                    .clock = time.clock(),
                    .rng = rnd.random(),
-                   .start_keyboard_listener = listeners.starter()};
+                   .start_keyboard_listener = listeners.starter(),
+                   .start_mouse_listener = mice.starter()};
         app = &build_app(dir.string(), o.tray, std::move(p));
     }
     ~AppRig() {

@@ -1,0 +1,355 @@
+#include "macro/macro.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+namespace varnok {
+
+JsonValue JsonValue::of_whole(std::int64_t v) {
+    JsonValue j;
+    j.kind = Kind::whole;
+    j.whole = std::to_string(v);
+    return j;
+}
+
+JsonValue JsonValue::of_real(double v) {
+    JsonValue j;
+    j.kind = Kind::real;
+    j.real = v;
+    return j;
+}
+
+JsonValue JsonValue::of_text(std::string t) {
+    JsonValue j;
+    j.kind = Kind::text;
+    j.text = std::move(t);
+    return j;
+}
+
+const JsonValue* member(const MacroAction& a, std::string_view name) {
+    for (const auto& [k, v] : a)
+        if (k == name)
+            return &v;
+    return nullptr;
+}
+
+std::string real_text(double v) {
+    char buf[64];
+    const double mag = std::fabs(v);
+    if (mag >= 1e16 || (mag != 0 && mag < 1e-4)) {
+        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+        return std::string(buf, r.ptr);
+    }
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    std::string out(buf, r.ptr);
+    if (out.find('.') == std::string::npos)
+        out += ".0";
+    return out;
+}
+
+std::string number_text(const JsonValue& n) {
+    return n.kind == JsonValue::Kind::whole ? n.whole : real_text(n.real);
+}
+
+std::int64_t whole_saturated(const std::string& digits) {
+    std::int64_t v = 0;
+    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (r.ec == std::errc::result_out_of_range)
+        return !digits.empty() && digits[0] == '-' ? std::numeric_limits<std::int64_t>::min()
+                                                   : std::numeric_limits<std::int64_t>::max();
+    return v;
+}
+
+double number_value(const JsonValue& n) {
+    if (n.kind == JsonValue::Kind::real)
+        return n.real;
+    double v = 0;
+    std::from_chars(n.whole.data(), n.whole.data() + n.whole.size(), v);
+    return v;
+}
+
+std::string macro_line(std::size_t index, const MacroAction& a) {
+    auto num = [&](const char* name) {
+        const JsonValue* v = member(a, name);
+        return v && v->is_number() ? number_text(*v) : std::string("?");
+    };
+    const JsonValue* button = member(a, "button");
+    std::string b = button && button->kind == JsonValue::Kind::text ? button->text : "?";
+    return std::to_string(index + 1) + ": " + b + " at (" + num("x") + "," + num("y") + ") +" +
+           num("delay") + "ms";
+}
+
+namespace {
+
+// ---- writing -------------------------------------------------------------------------
+
+void put_hex4(std::string& out, unsigned v) {
+    static const char* digits = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += digits[(v >> shift) & 0xF];
+}
+
+// The next code point of UTF-8 text (the reader has checked it); a byte that starts no
+// complete sequence is taken as itself.
+unsigned next_code_point(std::string_view s, std::size_t& i) {
+    auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    if (n == 0 || i + n >= s.size()) {
+        ++i;
+        return b;
+    }
+    unsigned cp = b & (0x3Fu >> n);
+    for (std::size_t k = 1; k <= n; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
+    i += n + 1;
+    return cp;
+}
+
+void put_string(std::string& out, std::string_view s) {
+    out += '"';
+    for (std::size_t i = 0; i < s.size();) {
+        char c = s[i];
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            ++i;
+            continue;
+        case '\\':
+            out += "\\\\";
+            ++i;
+            continue;
+        case '\b':
+            out += "\\b";
+            ++i;
+            continue;
+        case '\f':
+            out += "\\f";
+            ++i;
+            continue;
+        case '\n':
+            out += "\\n";
+            ++i;
+            continue;
+        case '\r':
+            out += "\\r";
+            ++i;
+            continue;
+        case '\t':
+            out += "\\t";
+            ++i;
+            continue;
+        default:
+            break;
+        }
+        if (c >= 0x20 && c <= 0x7e) {
+            out += c;
+            ++i;
+            continue;
+        }
+        unsigned cp = next_code_point(s, i);
+        if (cp > 0xFFFF) {
+            cp -= 0x10000;
+            put_hex4(out, 0xD800 + (cp >> 10));
+            put_hex4(out, 0xDC00 + (cp & 0x3FF));
+        } else {
+            put_hex4(out, cp);
+        }
+    }
+    out += '"';
+}
+
+void put_value(std::string& out, const JsonValue& v);
+
+void put_members(std::string& out, const std::vector<std::pair<std::string, JsonValue>>& ms) {
+    out += '{';
+    bool first = true;
+    for (const auto& [k, v] : ms) {
+        if (!first)
+            out += ", ";
+        first = false;
+        put_string(out, k);
+        out += ": ";
+        put_value(out, v);
+    }
+    out += '}';
+}
+
+void put_value(std::string& out, const JsonValue& v) {
+    switch (v.kind) {
+    case JsonValue::Kind::null:
+        out += "null";
+        break;
+    case JsonValue::Kind::boolean:
+        out += v.flag ? "true" : "false";
+        break;
+    case JsonValue::Kind::whole:
+    case JsonValue::Kind::real:
+        out += number_text(v);
+        break;
+    case JsonValue::Kind::text:
+        put_string(out, v.text);
+        break;
+    case JsonValue::Kind::array: {
+        out += '[';
+        bool first = true;
+        for (const JsonValue& item : v.items) {
+            if (!first)
+                out += ", ";
+            first = false;
+            put_value(out, item);
+        }
+        out += ']';
+        break;
+    }
+    case JsonValue::Kind::object:
+        put_members(out, v.members);
+        break;
+    }
+}
+
+// ---- reading -------------------------------------------------------------------------
+
+// Deeper values than this are refused: no macro needs them, and a tree is taken apart
+// recursively when it is destroyed.
+constexpr std::size_t kMaxDepth = 256;
+
+// Builds JsonValues from the parser's events; whole numbers keep their digits.
+struct Builder : nlohmann::json_sax<nlohmann::json> {
+    std::vector<JsonValue> stack;    // open arrays and objects
+    std::vector<std::string> keys;   // the pending key of each open object
+    std::optional<JsonValue> result; // the finished top value
+    std::string error;
+
+    bool add(JsonValue v) {
+        if (stack.empty()) {
+            result = std::move(v);
+            return true;
+        }
+        JsonValue& top = stack.back();
+        if (top.kind == JsonValue::Kind::array)
+            top.items.push_back(std::move(v));
+        else
+            top.members.emplace_back(std::move(keys.back()), std::move(v));
+        return true;
+    }
+    bool open(JsonValue::Kind kind) {
+        if (stack.size() >= kMaxDepth) {
+            error = "nested more than " + std::to_string(kMaxDepth) + " levels deep";
+            return false;
+        }
+        JsonValue v;
+        v.kind = kind;
+        stack.push_back(std::move(v));
+        if (kind == JsonValue::Kind::object)
+            keys.emplace_back();
+        return true;
+    }
+    bool close() {
+        JsonValue v = std::move(stack.back());
+        stack.pop_back();
+        if (v.kind == JsonValue::Kind::object)
+            keys.pop_back();
+        return add(std::move(v));
+    }
+
+    bool null() override { return add({}); }
+    bool boolean(bool val) override {
+        JsonValue v;
+        v.kind = JsonValue::Kind::boolean;
+        v.flag = val;
+        return add(std::move(v));
+    }
+    bool number_integer(number_integer_t val) override { return add(JsonValue::of_whole(val)); }
+    bool number_unsigned(number_unsigned_t val) override {
+        JsonValue v;
+        v.kind = JsonValue::Kind::whole;
+        v.whole = std::to_string(val);
+        return add(std::move(v));
+    }
+    bool number_float(number_float_t val, const string_t& literal) override {
+        // A whole number too large for 64 bits arrives here with its text: it stays whole.
+        if (literal.find_first_of(".eE") == std::string::npos) {
+            JsonValue v;
+            v.kind = JsonValue::Kind::whole;
+            v.whole = literal == "-0" ? "0" : literal;
+            return add(std::move(v));
+        }
+        return add(JsonValue::of_real(val));
+    }
+    bool string(string_t& val) override { return add(JsonValue::of_text(std::move(val))); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open(JsonValue::Kind::object); }
+    bool key(string_t& val) override {
+        keys.back() = std::move(val);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(JsonValue::Kind::array); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
+        error = ex.what();
+        return false;
+    }
+};
+
+bool is_number(const MacroAction& a, const char* name) {
+    const JsonValue* v = member(a, name);
+    return v && v->is_number();
+}
+
+} // namespace
+
+std::string write_macro(const MacroList& macro) {
+    std::string out = "[";
+    bool first = true;
+    for (const MacroAction& a : macro) {
+        if (!first)
+            out += ", ";
+        first = false;
+        put_members(out, a);
+    }
+    out += ']';
+    return out;
+}
+
+std::optional<MacroList> read_macro(std::string_view text, std::string& error) {
+    Builder b;
+    bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b);
+    if (!ok || !b.result) {
+        error = b.error.empty() ? "not JSON" : b.error;
+        return std::nullopt;
+    }
+    JsonValue& top = *b.result;
+    if (top.kind != JsonValue::Kind::array) {
+        error = "not a JSON array";
+        return std::nullopt;
+    }
+    MacroList macro;
+    macro.reserve(top.items.size());
+    for (std::size_t i = 0; i < top.items.size(); ++i) {
+        JsonValue& item = top.items[i];
+        std::string where = "element " + std::to_string(i + 1);
+        if (item.kind != JsonValue::Kind::object) {
+            error = where + " is not an object";
+        } else if (!is_number(item.members, "x") || !is_number(item.members, "y") ||
+                   !is_number(item.members, "delay")) {
+            error = where + " lacks a numeric \"x\", \"y\" or \"delay\"";
+        } else if (const JsonValue* button = member(item.members, "button");
+                   !button || button->kind != JsonValue::Kind::text) {
+            error = where + " lacks a text \"button\"";
+        } else {
+            macro.push_back(std::move(item.members));
+            continue;
+        }
+        return std::nullopt;
+    }
+    return macro;
+}
+
+} // namespace varnok

@@ -1,0 +1,84 @@
+// Macros: recorded mouse presses, held as the members of JSON objects so that an
+// imported action keeps every member, its order and each number's kind.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace varnok {
+
+// A JSON value. Whole numbers are kept as their decimal text, so any size stays whole.
+struct JsonValue {
+    enum class Kind { null, boolean, whole, real, text, array, object };
+    Kind kind = Kind::null;
+    bool flag = false;
+    std::string whole; // Kind::whole: "-"? digits, no leading zeros
+    double real = 0;   // Kind::real
+    std::string text;  // Kind::text: UTF-8
+    std::vector<JsonValue> items;
+    std::vector<std::pair<std::string, JsonValue>> members;
+
+    static JsonValue of_whole(std::int64_t v);
+    static JsonValue of_real(double v);
+    static JsonValue of_text(std::string t);
+
+    bool is_number() const { return kind == Kind::whole || kind == Kind::real; }
+    bool operator==(const JsonValue&) const = default;
+};
+
+// One macro action: its members in their order ("type", "x", "y", "button", "delay",
+// "time" for a recorded press).
+using MacroAction = std::vector<std::pair<std::string, JsonValue>>;
+using MacroList = std::vector<MacroAction>;
+
+// The member `name` of an action, or nothing.
+const JsonValue* member(const MacroAction& a, std::string_view name);
+
+// `macro_actions`: the current list behind one mutex that guards the reference and the
+// contents of every list. "Record", "Clear" and an import put a new list in place; a
+// playback keeps the list it began with.
+struct MacroStore {
+    mutable std::mutex mutex;
+    std::shared_ptr<MacroList> current = std::make_shared<MacroList>();
+
+    std::shared_ptr<MacroList> get() const {
+        std::lock_guard lock(mutex);
+        return current;
+    }
+    void replace(std::shared_ptr<MacroList> list) {
+        std::lock_guard lock(mutex);
+        current = std::move(list);
+    }
+    MacroList copy() const {
+        std::lock_guard lock(mutex);
+        return *current;
+    }
+};
+
+// Number text form: whole numbers as their digits; reals in the shortest text that reads
+// back exactly, ".0" on whole values, exponent form at 1e16 or more or (not zero) below
+// 1e-4 ("1e+16", "1.5e-05").
+std::string number_text(const JsonValue& number);
+std::string real_text(double v);
+
+// A whole-number text as a 64-bit number, saturating beyond the range.
+std::int64_t whole_saturated(const std::string& digits);
+// A number's value as a double (a whole number beyond 2^53 rounds).
+double number_value(const JsonValue& number);
+
+// "1: left at (640,360) +0ms": the list box's line for the action at `index` (from 0).
+std::string macro_line(std::size_t index, const MacroAction& a);
+
+// The macro file: one ASCII line holding a JSON array of objects.
+std::string write_macro(const MacroList& macro);
+// Any JSON text in UTF-8 holding one value; nothing (with the reason) when it cannot be
+// read or is not a macro: an array of objects whose "x", "y" and "delay" are numbers and
+// whose "button" is a text.
+std::optional<MacroList> read_macro(std::string_view text, std::string& error);
+
+} // namespace varnok
