@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVARNOK_WERROR=$(WERROR)
 
-.PHONY: all deps test-deps build run test check format check-format check-sanitizers bench clean
+.PHONY: all deps test-deps build run test check format check-format check-sanitizers bench clean install uninstall
 
 all: build
 
@@ -24,6 +24,14 @@ run: build
 	  exit 1; \
 	fi
 	$(BUILD)/src/varnok
+
+# For one user, no root needed: the program's own folder, a menu entry and an icon.
+PREFIX ?= $(HOME)/.local/share/varnok
+install: build
+	@bash scripts/install.sh $(BUILD) "$(PREFIX)"
+
+uninstall:
+	@bash scripts/uninstall.sh $(BUILD)
 
 test: test-deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)

@@ -24,6 +24,7 @@
 #include "core/immortal.h"
 #include "core/paths.h"
 #include "core/report.h"
+#include "core/session.h"
 #include "core/ui_queue.h"
 #include "platform/x11/x11_input.h"
 #include "platform/x11/x11_listener.h"
@@ -180,6 +181,9 @@ int run_program(int argc, char** argv) {
         report_error("cannot start: " + error + " (is a graphical session running?)");
         return 1;
     }
+    if (wayland_session(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")))
+        report_error("this is a Wayland session: clicks, hotkeys, macro recording and screen "
+                     "reading reach only X11 (Xwayland) applications, not Wayland ones");
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication qapp(argc, argv);

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/paths.h"
+#include "core/session.h"
 
 namespace varnok {
 namespace {
@@ -37,6 +38,15 @@ TEST(base_dir, bare_name_is_searched_on_path_like_the_shell) {
 TEST(join_path, one_separator) {
     EXPECT_EQ(join_path("/a", "Varnok.ini"), "/a/Varnok.ini");
     EXPECT_EQ(join_path("/", "Varnok.ini"), "/Varnok.ini");
+}
+
+TEST(session, wayland_is_told_by_either_variable) {
+    EXPECT_TRUE(wayland_session("wayland-0", nullptr));
+    EXPECT_TRUE(wayland_session(nullptr, "wayland"));
+    EXPECT_TRUE(wayland_session("wayland-1", "x11"));
+    EXPECT_FALSE(wayland_session(nullptr, "x11"));
+    EXPECT_FALSE(wayland_session("", "tty"));
+    EXPECT_FALSE(wayland_session(nullptr, nullptr));
 }
 
 } // namespace

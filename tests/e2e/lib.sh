@@ -114,3 +114,12 @@ type_into() { # X Y TEXT: replaces an entry's text
 window_visible() { xdotool search --onlyvisible --name '^Varnok v1\.2$' >/dev/null 2>&1; }
 window_hidden() { ! window_visible; }
 window_state() { xprop -id "$VARNOK_WIN" WM_STATE 2>/dev/null | grep -o 'Iconic\|Normal\|Withdrawn' | head -n1; }
+
+# exit_from_tray: opens the tray icon's menu and chooses "Exit" (its second item).
+exit_from_tray() {
+  local ix iy
+  wait_for 5 bash -c "xwininfo -root -tree | grep -q '\"varnok\": (\"varnok\"'" || fail "no tray icon in the tray host"
+  read -r _ ix iy _ < <(xwininfo -root -tree | awk '/"varnok": \("varnok"/ && /22x22/ { split($NF, p, "+"); print "at", p[2] + 11, p[3] + 11, "" }' | head -n1)
+  [ -n "${ix:-}" ] || fail "no tray icon in the tray host"
+  xdotool mousemove "$ix" "$iy" click 3 sleep 0.25 key Down Down Return
+}

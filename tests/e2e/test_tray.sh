@@ -35,9 +35,7 @@ sleep 0.5
 # Right after a click, open the tray menu and choose "Exit" (the second item).
 n=$(press_count)
 wait_for 5 presses_above "$n" || fail "the run stopped clicking"
-read -r _ ix iy _ < <(xwininfo -root -tree | awk '/"varnok": \("varnok"/ && /22x22/ { split($NF, p, "+"); print "at", p[2] + 11, p[3] + 11, "" }' | head -n1)
-[ -n "${ix:-}" ] || fail "no tray icon in the tray host"
-xdotool mousemove "$ix" "$iy" click 3 sleep 0.25 key Down Down Return
+exit_from_tray
 exited_at=$SECONDS
 wait_for 3 bash -c "! kill -0 $VARNOK_PID 2>/dev/null" || fail "Exit did not end the process"
 wait "$VARNOK_PID"; status=$?

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# In a Wayland session (here: WAYLAND_DISPLAY set, DISPLAY reaching an X server) the
+# program says in one line that it reaches only X11 applications, and works as usual; in
+# an X11 session it says nothing.
+source "$(dirname "$0")/lib.sh" "$1" "$2"
+
+start_counter 700 200 400 400
+WAYLAND_DISPLAY=wayland-0 start_varnok
+xdotool mousemove $COUNTER_MID_X $COUNTER_MID_Y
+xdotool key F6
+wait_for 5 presses_above 2 || fail "no run in the Wayland session"
+xdotool key F7
+kill "$VARNOK_PID"
+wait "$VARNOK_PID" 2>/dev/null
+lines=$(grep -c . "$E2E_DIR/varnok.err")
+grep -q "Wayland session.*only X11" "$E2E_DIR/varnok.err" && [ "$lines" -eq 1 ] ||
+  { cat "$E2E_DIR/varnok.err"; fail "expected exactly the one Wayland line"; }
+
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
+start_varnok
+kill "$VARNOK_PID"
+wait "$VARNOK_PID" 2>/dev/null
+[ ! -s "$E2E_DIR/varnok.err" ] || { cat "$E2E_DIR/varnok.err"; fail "the X11 session printed something"; }
+echo "ok: one line in a Wayland session, none in X11"
