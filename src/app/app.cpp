@@ -26,6 +26,8 @@
 #include "core/report.h"
 #include "core/session.h"
 #include "core/ui_queue.h"
+#include "engine/matcher.h"
+#include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_input.h"
 #include "platform/x11/x11_listener.h"
 #include "platform/x11/x11_mouse_listener.h"
@@ -72,6 +74,8 @@ void wire_buttons(App& a) {
 PageCommands page_commands(App& a) {
     App* app = &a;
     return PageCommands{
+        .pick_location =
+            [app] { pick_location(app->window.app, app->form, app->start_mouse_listener); },
         .save_profile =
             [app] {
                 save_profile(app->window.app, app->form, app->pages.profile_listbox, app->BASE_DIR);
@@ -87,6 +91,13 @@ PageCommands page_commands(App& a) {
         .export_macro = [app] { export_macro(app->window.app, app->macros); },
         .import_macro =
             [app] { import_macro(app->window.app, app->macros, app->pages.macro_list); },
+        .pick_color =
+            [app] {
+                pick_color(app->window.app, app->form, app->pages.color_preview, app->engine->mouse,
+                           app->screen, app->ui_wait);
+            },
+        .pick_image_template =
+            [app] { pick_image_template(app->window.app, app->form, app->settings); },
         .start_scheduler = [app] { start_scheduler(app->window.app, app->scheduler); },
         .stop_scheduler = [app] { stop_scheduler(app->scheduler); },
     };
@@ -108,6 +119,14 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
     a->ICON_FILE = join_path(base_dir, "tamsel.ico");
 
     Hotkeys* hotkeys = &a->hotkeys;
+    a->gate.reset(new Gate{.run = a->run,
+                           .settings = a->settings,
+                           .clock = p.clock,
+                           .seams = std::move(p.gate_seams)});
+    Gate* gate = a->gate.get();
+    a->screen = std::move(p.screen);
+    a->ui_wait = p.ui_wait ? std::move(p.ui_wait) : event_loop_wait();
+    a->start_mouse_listener = p.start_mouse_listener;
     a->engine.reset(new Engine{
         .run = a->run,
         .settings = a->settings,
@@ -117,7 +136,7 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
         .rng = std::move(p.rng),
         .post = post_to_ui,
         .view = {},
-        .gate = [] { return true; },
+        .gate = [gate] { return condition_gate(*gate); },
         .start_key_name = [hotkeys] { return hotkey_name(hotkeys->HOTKEY_START.load()); },
     });
     a->start_listener = std::move(p.start_keyboard_listener);
@@ -201,6 +220,8 @@ int run_program(int argc, char** argv) {
         .rng = system_random(),
         .start_keyboard_listener = platform::x11_start_keyboard_listener,
         .start_mouse_listener = platform::x11_start_mouse_listener,
+        .screen = platform::x11_screen_capture(),
+        .gate_seams = opencv_gate_seams(platform::x11_screen_capture()),
     };
     App& app = build_app(base, tray, std::move(p));
     start_click_worker(app);

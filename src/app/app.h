@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "app/picker_commands.h"
 #include "core/form.h"
 #include "core/state.h"
 #include "engine/engine.h"
+#include "engine/gate.h"
 #include "input/hotkeys.h"
 #include "macro/macro.h"
 #include "macro/player.h"
@@ -40,6 +42,11 @@ struct App {
     std::optional<platform::KeyboardListener> keyboard_listener; // UI thread only
     Scheduler scheduler;
 
+    std::unique_ptr<Gate> gate;
+    platform::ScreenCapture screen;
+    platform::StartMouseListener start_mouse_listener; // for the location picker
+    UiWait ui_wait;                                    // the colour picker's 3 s
+
     MacroStore macros; // macro_actions
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<Player> player;
@@ -60,6 +67,9 @@ struct Platform {
     Random rng = {};
     platform::StartKeyboardListener start_keyboard_listener = {};
     platform::StartMouseListener start_mouse_listener = {};
+    platform::ScreenCapture screen = {};
+    GateSeams gate_seams = {};
+    UiWait ui_wait = {}; // how the colour picker waits; the event loop when empty
 };
 
 // Steps 1 to 14 and 18 of start-up on the UI thread (a QApplication must exist).

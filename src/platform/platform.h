@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/keys.h"
 
@@ -64,6 +65,33 @@ struct KeyboardListener {
 // Starts a listener; nothing (with the reason in the string) when it cannot.
 using StartKeyboardListener = std::function<std::optional<KeyboardListener>(
     std::function<void(const PressedKey&)> on_press, std::string& error)>;
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+// A screen image in the X server's own layout: 4 bytes a pixel, blue, green, red, unused;
+// rows `stride` bytes apart.
+struct ScreenImage {
+    int width = 0;
+    int height = 0;
+    std::size_t stride = 0;
+    std::vector<std::uint8_t> bgrx;
+    Rgb at(int x, int y) const {
+        const std::uint8_t* p =
+            bgrx.data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4;
+        return {p[2], p[1], p[0]};
+    }
+};
+
+// The screen-capture facility, in the mouse controller's coordinates. Failures are quiet.
+struct ScreenCapture {
+    // The whole screen (every monitor) into `into`, reusing its buffer; false on failure.
+    std::function<bool(ScreenImage& into)> capture;
+    // One pixel; nothing when it cannot be read (a point off the screen included).
+    std::function<std::optional<Rgb>(std::int64_t x, std::int64_t y)> pixel;
+};
 
 // One event of a global mouse listener: a press or a release of `button` (the logical
 // button applications see: 1 left, 2 middle, 3 right, 8 and 9 side buttons), at the

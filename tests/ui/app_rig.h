@@ -33,6 +33,9 @@ struct AppRig {
     fake::ScriptedRandom rnd;
     fake::FakeListeners listeners;
     fake::FakeMouseListeners mice;
+    // The screen as the pickers and the gate see it: no capture, pixels from here.
+    std::optional<platform::Rgb> pixel;
+    std::vector<std::string> waits; // the colour picker's waits
     std::filesystem::path dir;
     App* app = nullptr;
 
@@ -48,7 +51,15 @@ struct AppRig {
                    .clock = time.clock(),
                    .rng = rnd.random(),
                    .start_keyboard_listener = listeners.starter(),
-                   .start_mouse_listener = mice.starter()};
+                   .start_mouse_listener = mice.starter(),
+                   .screen = {.capture = [](platform::ScreenImage&) { return false; },
+                              .pixel = [this](std::int64_t, std::int64_t) { return pixel; }},
+                   .gate_seams = {.exists = [](const std::string&) { return false; },
+                                  .capture = [](platform::ScreenImage&) { return false; },
+                                  .pixel = [this](std::int64_t, std::int64_t) { return pixel; },
+                                  .load_template = {},
+                                  .score = {}},
+                   .ui_wait = [this](int ms) { waits.push_back(std::to_string(ms)); }};
         app = &build_app(dir.string(), o.tray, std::move(p));
     }
     ~AppRig() {

@@ -1,0 +1,84 @@
+#include "app/picker_commands.h"
+
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "core/report.h"
+#include "input/pickers.h"
+
+namespace varnok {
+
+UiWait event_loop_wait() {
+    return [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
+void pick_location(QWidget* parent, Form& form, const platform::StartMouseListener& start) {
+    QMessageBox::information(parent, "Pick location",
+                             "Click on the desired point after closing this message.");
+    auto press = std::make_shared<FirstPress>();
+    std::string error;
+    auto listener = listen_for_first_press(start, press, error);
+    if (!listener) {
+        report_error("cannot pick a location: " + error);
+        return;
+    }
+    // The window repaints but takes no input until the press.
+    QEventLoop wait;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+        if (press->done.load())
+            wait.quit();
+    });
+    poll.start(10);
+    if (!press->done.load())
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    listener->stop();
+    platform::Point at;
+    {
+        std::lock_guard lock(press->mutex);
+        at = *press->at;
+    }
+    form.pos_x_var.set(std::to_string(at.x));
+    form.pos_y_var.set(std::to_string(at.y));
+    form.pos_pick_var.set(true);
+}
+
+void pick_color(QWidget* parent, Form& form, QLabel* swatch, const platform::Mouse& mouse,
+                const platform::ScreenCapture& screen, const UiWait& wait) {
+    QMessageBox::information(parent, "Pick color",
+                             "You have 3 seconds after closing to position the cursor.");
+    wait(3000);
+    platform::Point at = mouse.position();
+    form.color_x_var.set(std::to_string(at.x));
+    form.color_y_var.set(std::to_string(at.y));
+    auto c = screen.pixel ? screen.pixel(at.x, at.y) : std::nullopt;
+    if (!c) {
+        report_error("cannot read the colour at (" + std::to_string(at.x) + ", " +
+                     std::to_string(at.y) + ")");
+        return;
+    }
+    std::string hex = color_text(*c);
+    form.color_hex_var.set(hex);
+    QPalette p = swatch->palette();
+    p.setColor(QPalette::Window, QColor(QString::fromStdString(hex)));
+    swatch->setPalette(p);
+}
+
+void pick_image_template(QWidget* parent, Form& form, SettingsStore& settings) {
+    QString chosen = QFileDialog::getOpenFileName(parent, QString(), QString(),
+                                                  "Image files (*.png *.jpg *.jpeg *.bmp)");
+    if (chosen.isEmpty())
+        return;
+    std::string path = chosen.toStdString();
+    form.template_path_var.set(path);
+    settings.set_template_path(path);
+}
+
+} // namespace varnok

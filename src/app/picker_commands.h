@@ -1,0 +1,26 @@
+// The pickers: the click location, the probe pixel with its colour, the template image.
+// All three run on the UI thread; the first two return when done, and the window takes
+// no input meanwhile.
+#pragma once
+
+#include <functional>
+
+#include "core/form.h"
+#include "core/state.h"
+#include "platform/platform.h"
+
+class QWidget;
+class QLabel;
+
+namespace varnok {
+
+// Runs the UI thread's event loop for `ms` milliseconds without user input.
+using UiWait = std::function<void(int ms)>;
+UiWait event_loop_wait();
+
+void pick_location(QWidget* parent, Form& form, const platform::StartMouseListener& start);
+void pick_color(QWidget* parent, Form& form, QLabel* swatch, const platform::Mouse& mouse,
+                const platform::ScreenCapture& screen, const UiWait& wait);
+void pick_image_template(QWidget* parent, Form& form, SettingsStore& settings);
+
+} // namespace varnok

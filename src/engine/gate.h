@@ -1,0 +1,49 @@
+// The condition gate: just before a click, the image check and then the colour check
+// decide whether this pass clicks. Everything a failed check sleeps is slept here.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/clock.h"
+#include "core/state.h"
+#include "platform/platform.h"
+
+namespace varnok {
+
+// A template image ready for matching (what it holds is the matcher's business).
+struct Template;
+
+struct GateSeams {
+    std::function<bool(const std::string& path)> exists;
+    std::function<bool(platform::ScreenImage& into)> capture;
+    std::function<std::optional<platform::Rgb>(std::int64_t x, std::int64_t y)> pixel;
+    // The template file as an image to match on a screen of that size; null when it is
+    // not a readable image or is larger than the screen either way (the check passes).
+    std::function<std::shared_ptr<const Template>(const std::string& path, int screen_width,
+                                                  int screen_height)>
+        load_template;
+    // The best match score (TM_CCOEFF_NORMED) of the template anywhere on the screen;
+    // throws when it cannot be computed.
+    std::function<double(const Template& t, const platform::ScreenImage& screen)> score;
+};
+
+inline constexpr double kMatchThreshold = 0.8;
+inline constexpr std::int64_t kPollSleepMs = 100;
+
+struct Gate {
+    RunState& run;
+    SettingsStore& settings;
+    Clock clock = {};
+    GateSeams seams = {};
+    // The worker's kept buffers: the newest capture and the one before it.
+    platform::ScreenImage screen = {};
+    platform::ScreenImage previous = {};
+};
+
+// True: click. Runs on the click worker's thread only; reports nothing.
+bool condition_gate(Gate& g);
+
+} // namespace varnok

@@ -1,0 +1,36 @@
+// Template matching with OpenCV for the condition gate.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/gate.h"
+
+namespace varnok {
+
+struct ImageSize {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    bool operator==(const ImageSize&) const = default;
+};
+
+// The size a PNG, JPEG or BMP file declares in its header; nothing for other files.
+std::optional<ImageSize> declared_image_size(std::string_view bytes);
+
+// The file at `path` as a three-channel 8-bit BGR image (OpenCV's default colour mode);
+// null when it is not a readable image, or when it (or what its header declares) is
+// larger than the screen either way: such a file is not decoded at all.
+std::shared_ptr<const Template> load_template_file(const std::string& path, int screen_width,
+                                                   int screen_height);
+
+// The best TM_CCOEFF_NORMED score of the template on the screen; throws on failure.
+// Buffers are kept per thread.
+double match_score(const Template& t, const platform::ScreenImage& screen);
+
+// Gate seams on the X11 capture and OpenCV.
+GateSeams opencv_gate_seams(platform::ScreenCapture capture);
+
+} // namespace varnok

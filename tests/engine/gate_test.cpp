@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/gate.h"
+#include "fakes/fake_platform.h"
+
+namespace varnok {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// The gate on scripted seams; every capture, read, template load and sleep is recorded.
+struct Rig {
+    RunState run;
+    SettingsStore settings;
+    fake::Recorder rec;
+    fake::FakeTime time;
+    Gate g{.run = run, .settings = settings};
+    bool file_exists = true;
+    bool capture_ok = true;
+    bool template_ok = true;
+    int screen_changes = 1;    // captures differ from the one before (0: same)
+    std::deque<double> scores; // next scores; empty: 0.5
+    std::deque<std::optional<platform::Rgb>> pixels; // next reads; empty: nothing
+    std::function<void()> after_sleep;               // run after each sleep (a stop, a pause)
+
+    Rig() {
+        time.recorder = &rec;
+        g.clock = time.clock();
+        auto sleep_ms = g.clock.sleep_ms, nap_ms = g.clock.nap_ms;
+        g.clock.sleep_ms = [this, sleep_ms](std::int64_t ms) {
+            sleep_ms(ms);
+            if (after_sleep)
+                after_sleep();
+        };
+        g.clock.nap_ms = [this, nap_ms](std::int64_t ms) {
+            nap_ms(ms);
+            if (after_sleep)
+                after_sleep();
+        };
+        g.seams.exists = [this](const std::string& p) {
+            rec.add("exists " + p);
+            return file_exists;
+        };
+        g.seams.capture = [this](platform::ScreenImage& into) {
+            rec.add("capture");
+            if (!capture_ok)
+                return false;
+            into.width = 100;
+            into.height = 50;
+            into.stride = 400;
+            into.bgrx.assign(400 * 50, 0);
+            static int frame = 0;
+            into.bgrx[0] = static_cast<std::uint8_t>(screen_changes ? ++frame : 7);
+            return true;
+        };
+        g.seams.pixel = [this](std::int64_t x, std::int64_t y) -> std::optional<platform::Rgb> {
+            rec.add("read " + std::to_string(x) + " " + std::to_string(y));
+            if (pixels.empty())
+                return std::nullopt;
+            auto v = pixels.front();
+            pixels.pop_front();
+            return v;
+        };
+        g.seams.load_template = [this](const std::string& p, int w,
+                                       int h) -> std::shared_ptr<const Template> {
+            rec.add("load " + p + " " + std::to_string(w) + "x" + std::to_string(h));
+            // The score seam never looks inside: any non-null template will do.
+            static int some_template;
+            return template_ok ? std::shared_ptr<const Template>(
+                                     reinterpret_cast<const Template*>(&some_template),
+                                     [](const Template*) {})
+                               : nullptr;
+        };
+        g.seams.score = [this](const Template&, const platform::ScreenImage&) {
+            rec.add("match");
+            if (scores.empty())
+                return 0.5;
+            double v = scores.front();
+            scores.pop_front();
+            if (v < 0)
+                throw std::runtime_error("the match failed");
+            return v;
+        };
+        run.clicking = true;
+    }
+    void with(const std::function<void(ClickerSettings&)>& change) {
+        ClickerSettings s;
+        s.interval_ms = 250;
+        change(s);
+        settings.replace(s);
+    }
+};
+
+void image_on(ClickerSettings& s) {
+    s.image_condition_enabled = true;
+    s.template_path = "/t.png";
+}
+
+TEST(condition_gate, image_check_rows) {
+    struct Case {
+        const char* name;
+        std::function<void(Rig&)> setup;
+        bool click;
+        Calls want;
+    };
+    const Case cases[] = {
+        {"image off: no capture", [](Rig& r) { r.with([](ClickerSettings&) {}); }, true, {}},
+        {"empty path: no capture",
+         [](Rig& r) { r.with([](ClickerSettings& s) { s.image_condition_enabled = true; }); },
+         true,
+         {}},
+        {"nothing at the path: no capture",
+         [](Rig& r) {
+             r.file_exists = false;
+             r.with(image_on);
+         },
+         true,
+         {"exists /t.png"}},
+        {"not an image (or a folder, or larger than the screen): passes after one capture",
+         [](Rig& r) {
+             r.template_ok = false;
+             r.with(image_on);
+         },
+         true,
+         {"exists /t.png", "capture", "load /t.png 100x50"}},
+        {"0.8 passes",
+         [](Rig& r) {
+             r.scores = {0.8};
+             r.with(image_on);
+         },
+         true,
+         {"exists /t.png", "capture", "load /t.png 100x50", "match"}},
+        {"below 0.8 without waiting: one interval, no click",
+         [](Rig& r) {
+             r.scores = {0.7999};
+             r.with(image_on);
+         },
+         false,
+         {"exists /t.png", "capture", "load /t.png 100x50", "match", "sleep 250"}},
+        {"a failed capture passes",
+         [](Rig& r) {
+             r.capture_ok = false;
+             r.with(image_on);
+         },
+         true,
+         {"exists /t.png", "capture"}},
+        {"a failed match passes",
+         [](Rig& r) {
+             r.scores = {-1};
+             r.with(image_on);
+         },
+         true,
+         {"exists /t.png", "capture", "load /t.png 100x50", "match"}},
+        {"waiting: polls every 0.1 s with the same template until it matches",
+         [](Rig& r) {
+             r.scores = {0.3, 0.4, 0.9};
+             r.with([](ClickerSettings& s) {
+                 image_on(s);
+                 s.wait_indefinitely = true;
+             });
+         },
+         true,
+         {"exists /t.png", "capture", "load /t.png 100x50", "match", "nap 100", "capture", "match",
+          "nap 100", "capture", "match"}},
+        {"waiting: an unchanged screen is not matched again",
+         [](Rig& r) {
+             r.screen_changes = 0;
+             r.scores = {0.3};
+             r.with([](ClickerSettings& s) {
+                 image_on(s);
+                 s.wait_indefinitely = true;
+             });
+             int naps = 0;
+             r.after_sleep = [&r, naps]() mutable {
+                 if (++naps == 2)
+                     r.run.clicking = false;
+             };
+         },
+         false,
+         {"exists /t.png", "capture", "load /t.png 100x50", "match", "nap 100", "capture",
+          "nap 100", "capture"}},
+        {"waiting: a failure during the wait passes",
+         [](Rig& r) {
+             r.scores = {0.3, -1};
+             r.with([](ClickerSettings& s) {
+                 image_on(s);
+                 s.wait_indefinitely = true;
+             });
+         },
+         true,
+         {"exists /t.png", "capture", "load /t.png 100x50", "match", "nap 100", "capture",
+          "match"}},
+    };
+    for (const auto& c : cases) {
+        Rig r;
+        c.setup(r);
+        EXPECT_EQ(condition_gate(r.g), c.click) << c.name;
+        EXPECT_EQ(r.rec.take(), c.want) << c.name;
+    }
+}
+
+TEST(condition_gate, colour_check_rows) {
+    struct Case {
+        const char* name;
+        std::array<std::int64_t, 3> expected;
+        std::deque<std::optional<platform::Rgb>> pixels;
+        bool wait;
+        bool click;
+        Calls want;
+    };
+    const platform::Rgb red{255, 0, 0};
+    const Case cases[] = {
+        {"equal", {255, 0, 0}, {red}, false, true, {"read 7 9"}},
+        {"one channel off by one", {255, 0, 1}, {red}, false, false, {"read 7 9", "sleep 250"}},
+        {"a failed read is black", {0, 0, 0}, {std::nullopt}, false, true, {"read 7 9"}},
+        {"a failed read is not red",
+         {255, 0, 0},
+         {std::nullopt},
+         false,
+         false,
+         {"read 7 9", "sleep 250"}},
+        {"waiting until it shows",
+         {255, 0, 0},
+         {std::nullopt, platform::Rgb{254, 0, 0}, red},
+         true,
+         true,
+         {"read 7 9", "nap 100", "read 7 9", "nap 100", "read 7 9"}},
+    };
+    for (const auto& c : cases) {
+        Rig r;
+        r.pixels = c.pixels;
+        r.with([&](ClickerSettings& s) {
+            s.color_condition_enabled = true;
+            s.color_x = 7;
+            s.color_y = 9;
+            s.expected_color = c.expected;
+            s.wait_indefinitely = c.wait;
+        });
+        EXPECT_EQ(condition_gate(r.g), c.click) << c.name;
+        EXPECT_EQ(r.rec.take(), c.want) << c.name;
+    }
+}
+
+TEST(condition_gate, waits_end_without_a_click_on_stop_or_pause) {
+    for (bool pause : {false, true}) {
+        Rig r;
+        r.with([](ClickerSettings& s) {
+            s.color_condition_enabled = true;
+            s.expected_color = {1, 2, 3};
+            s.wait_indefinitely = true;
+        });
+        int naps = 0;
+        r.after_sleep = [&] {
+            if (++naps == 3)
+                (pause ? r.run.paused : r.run.clicking) = pause;
+        };
+        EXPECT_FALSE(condition_gate(r.g));
+        // The read after the poll sleep under way still happens; then no more sleep.
+        EXPECT_EQ(r.rec.take(), (Calls{"read 0 0", "nap 100", "read 0 0", "nap 100", "read 0 0",
+                                       "nap 100", "read 0 0"}));
+    }
+}
+
+TEST(condition_gate, both_conditions_wait_in_turn_and_a_passed_check_is_not_redone) {
+    Rig r;
+    r.scores = {0.1, 0.95};
+    r.pixels = {std::nullopt, platform::Rgb{9, 9, 9}};
+    r.with([](ClickerSettings& s) {
+        image_on(s);
+        s.color_condition_enabled = true;
+        s.expected_color = {9, 9, 9};
+        s.wait_indefinitely = true;
+    });
+    EXPECT_TRUE(condition_gate(r.g));
+    EXPECT_EQ(r.rec.take(),
+              (Calls{"exists /t.png", "capture", "load /t.png 100x50", "match", "nap 100",
+                     "capture", "match", "read 0 0", "nap 100", "read 0 0"}));
+}
+
+TEST(condition_gate, nothing_reaches_the_error_output) {
+    testing::internal::CaptureStderr();
+    Rig r;
+    r.scores = {-1};
+    r.capture_ok = true;
+    r.with([](ClickerSettings& s) {
+        image_on(s);
+        s.color_condition_enabled = true;
+    });
+    condition_gate(r.g);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+} // namespace
+} // namespace varnok

@@ -1,0 +1,131 @@
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "core/ui_queue.h"
+#include "ui/app_rig.h"
+#include "ui/modal.h"
+
+namespace varnok {
+namespace {
+
+ModalAnswer box_then(std::string* seen, std::function<void()> after = {}) {
+    return [seen, after](QWidget* d) {
+        auto* mb = qobject_cast<QMessageBox*>(d);
+        ASSERT_NE(mb, nullptr);
+        *seen = mb->windowTitle().toStdString() + "|" + mb->text().toStdString();
+        mb->accept();
+        if (after)
+            after();
+    };
+}
+
+QColor swatch(AppRig& r) {
+    return r.app->pages.color_preview->palette().color(QPalette::Window);
+}
+
+TEST(pick_location, first_press_of_any_button_after_the_box) {
+    AppRig r;
+    std::string box;
+    ModalAnswers dialogs = answer_modals({box_then(&box)});
+    // Presses come once the listener runs: a release first, then a right press, then more.
+    QTimer presses;
+    QObject::connect(&presses, &QTimer::timeout, [&] {
+        if (r.mice.running() == 0)
+            return;
+        presses.stop();
+        r.mice.event({1, 1, 1, false});
+        r.mice.press(640, 360, 3);
+        r.mice.press(5, 5, 1);
+    });
+    presses.start(10);
+    r.app->window.tab1->findChild<QPushButton*>("Pick (F2)")->click();
+    EXPECT_EQ(box, "Pick location|Click on the desired point after closing this message.");
+    EXPECT_EQ(r.app->form.pos_x_var.get(), "640");
+    EXPECT_EQ(r.app->form.pos_y_var.get(), "360");
+    EXPECT_TRUE(r.app->form.pos_pick_var.get());
+    EXPECT_EQ(r.mice.running(), 0); // the listener ended
+    EXPECT_FALSE(r.app->form.color_cond_var.get());
+}
+
+TEST(pick_location, a_listener_that_cannot_start_changes_nothing) {
+    AppRig r;
+    r.mice.fail = true;
+    std::string box;
+    ModalAnswers dialogs = answer_modals({box_then(&box)});
+    testing::internal::CaptureStderr();
+    r.app->window.tab1->findChild<QPushButton*>("Pick (F2)")->click();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot pick a location"), std::string::npos);
+    EXPECT_EQ(r.app->form.pos_x_var.get(), "0");
+    EXPECT_FALSE(r.app->form.pos_pick_var.get());
+}
+
+TEST(pick_color, cursor_position_and_colour_text) {
+    struct Case {
+        std::optional<platform::Rgb> pixel;
+        const char* hex;    // what the field shows after
+        const char* swatch; // the swatch's colour after
+        bool reported;      // a line on the error output
+    };
+    const Case cases[] = {
+        {platform::Rgb{255, 208, 208}, "#ffd0d0", "#ffd0d0", false},
+        {platform::Rgb{0, 0, 0}, "#000000", "#000000", false},
+        {platform::Rgb{1, 10, 15}, "#010a0f", "#010a0f", false},
+        {std::nullopt, "#abcdef", "#000000", true}, // a failed read keeps hex and swatch
+    };
+    for (const auto& c : cases) {
+        AppRig r;
+        r.app->form.color_hex_var.set("#abcdef");
+        r.rec.cursor = {123, 45};
+        r.pixel = c.pixel;
+        std::string box;
+        ModalAnswers dialogs = answer_modals({box_then(&box)});
+        testing::internal::CaptureStderr();
+        r.app->window.tab3->findChild<QPushButton*>("Pick (F3)")->click();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(box, "Pick color|You have 3 seconds after closing to position the cursor.");
+        EXPECT_EQ(r.waits, (std::vector<std::string>{"3000"}));
+        EXPECT_EQ(r.app->form.color_x_var.get(), "123");
+        EXPECT_EQ(r.app->form.color_y_var.get(), "45");
+        EXPECT_EQ(r.app->form.color_hex_var.get(), c.hex);
+        EXPECT_EQ(swatch(r), QColor(c.swatch)) << c.hex;
+        EXPECT_EQ(err.find("cannot read the colour") != std::string::npos, c.reported);
+        EXPECT_FALSE(r.app->form.color_cond_var.get());
+    }
+}
+
+TEST(pick_image_template, a_choice_sets_field_and_setting_and_cancel_changes_nothing) {
+    AppRig r;
+    const std::string path = (r.dir / "t.png").string();
+    {
+        std::ofstream(path) << "x";
+        ModalAnswers dialogs = answer_modals({[&path](QWidget* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(fd, nullptr);
+            EXPECT_EQ(fd->nameFilters(), QStringList{"Image files (*.png *.jpg *.jpeg *.bmp)"});
+            EXPECT_TRUE(fd->windowTitle().isEmpty() || fd->windowTitle() == "Open");
+            fd->selectFile(QString::fromStdString(path));
+            static_cast<QDialog*>(fd)->accept();
+        }});
+        r.app->window.tab3->findChild<QPushButton*>("Browse...")->click();
+    }
+    EXPECT_EQ(r.app->form.template_path_var.get(), path);
+    EXPECT_EQ(r.app->settings.template_path(), path);
+    EXPECT_FALSE(r.app->form.image_cond_var.get());
+    {
+        ModalAnswers dialogs =
+            answer_modals({[](QWidget* d) { static_cast<QDialog*>(d)->reject(); }});
+        r.app->window.tab3->findChild<QPushButton*>("Browse...")->click();
+    }
+    EXPECT_EQ(r.app->form.template_path_var.get(), path);
+}
+
+} // namespace
+} // namespace varnok
