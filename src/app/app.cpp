@@ -22,6 +22,7 @@
 #include "app/tray_commands.h"
 #include "core/files.h"
 #include "core/immortal.h"
+#include "core/memory.h"
 #include "core/paths.h"
 #include "core/report.h"
 #include "core/session.h"
@@ -195,6 +196,7 @@ void start_click_worker(App& app) {
 }
 
 int run_program(int argc, char** argv) {
+    keep_large_allocations();
     std::string error;
     if (!platform::x11_init(error)) {
         report_error("cannot start: " + error + " (is a graphical session running?)");

@@ -5,7 +5,10 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -101,17 +104,74 @@ std::shared_ptr<const Template> load_template_file(const std::string& path, int 
     return t;
 }
 
-double match_score(const Template& t, const platform::ScreenImage& screen) {
-    static thread_local cv::Mat bgr, result;
-    if (t.bgr.cols > screen.width || t.bgr.rows > screen.height)
-        throw std::runtime_error("the template is larger than the screen");
+namespace {
+
+const cv::Mat& screen_bgr(const platform::ScreenImage& screen) {
+    static thread_local cv::Mat bgr;
     cv::Mat bgrx(screen.height, screen.width, CV_8UC4,
                  const_cast<std::uint8_t*>(screen.bgrx.data()), screen.stride);
     cv::cvtColor(bgrx, bgr, cv::COLOR_BGRA2BGR);
-    cv::matchTemplate(bgr, t.bgr, result, cv::TM_CCOEFF_NORMED);
+    return bgr;
+}
+
+double best(const cv::Mat& image, const cv::Mat& templ, cv::Mat& result) {
+    cv::matchTemplate(image, templ, result, cv::TM_CCOEFF_NORMED);
     double max = 0;
     cv::minMaxLoc(result, nullptr, &max);
     return max;
+}
+
+void check_sizes(const Template& t, const platform::ScreenImage& screen) {
+    if (t.bgr.cols > screen.width || t.bgr.rows > screen.height)
+        throw std::runtime_error("the template is larger than the screen");
+}
+
+} // namespace
+
+double match_score(const Template& t, const platform::ScreenImage& screen) {
+    static thread_local cv::Mat result;
+    check_sizes(t, screen);
+    return best(screen_bgr(screen), t.bgr, result);
+}
+
+double band_match_score(const Template& t, const platform::ScreenImage& screen) {
+    check_sizes(t, screen);
+    const cv::Mat& bgr = screen_bgr(screen);
+    const int positions = bgr.rows - t.bgr.rows + 1; // rows of the result map
+    if (positions < 2) {
+        cv::Mat result;
+        return best(bgr, t.bgr, result);
+    }
+    // Two bands of result rows, each on its own core; a band's image rows reach one
+    // template height below its last result row.
+    const int split = positions / 2;
+    cv::Mat top = bgr.rowRange(0, split + t.bgr.rows - 1);
+    cv::Mat bottom = bgr.rowRange(split, bgr.rows);
+    static thread_local cv::Mat top_result;
+    cv::Mat bottom_result;
+    double bottom_best = -1;
+    std::exception_ptr failed;
+    std::thread other([&] {
+        try {
+            bottom_best = best(bottom, t.bgr, bottom_result);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    double top_best = best(top, t.bgr, top_result);
+    other.join();
+    if (failed)
+        std::rethrow_exception(failed);
+    return std::max(top_best, bottom_best);
+}
+
+double fast_match_score(const Template& t, const platform::ScreenImage& screen) {
+    const double m = band_match_score(t, screen);
+    // Bands are computed with other sums than the whole call: near the threshold only the
+    // whole call decides.
+    if (m >= kMatchThreshold + kBandMargin || m < kMatchThreshold - kBandMargin)
+        return m;
+    return match_score(t, screen);
 }
 
 GateSeams opencv_gate_seams(platform::ScreenCapture capture) {
@@ -124,7 +184,7 @@ GateSeams opencv_gate_seams(platform::ScreenCapture capture) {
         .capture = capture.capture,
         .pixel = capture.pixel,
         .load_template = load_template_file,
-        .score = match_score,
+        .score = fast_match_score,
     };
 }
 

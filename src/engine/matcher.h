@@ -30,6 +30,14 @@ std::shared_ptr<const Template> load_template_file(const std::string& path, int 
 // Buffers are kept per thread.
 double match_score(const Template& t, const platform::ScreenImage& screen);
 
+// The same decision faster: the match split over two threads by bands of rows. A band's
+// score decides alone only when it is clear of the threshold by `kBandMargin` (far more
+// than bands and the whole call ever differ); otherwise the whole call's score is
+// returned.
+inline constexpr double kBandMargin = 0.01;
+double band_match_score(const Template& t, const platform::ScreenImage& screen);
+double fast_match_score(const Template& t, const platform::ScreenImage& screen);
+
 // Gate seams on the X11 capture and OpenCV.
 GateSeams opencv_gate_seams(platform::ScreenCapture capture);
 

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Starts a private X session for end-to-end tests and runs a command inside it:
-#   xsession.sh [--no-wm] [--tray] -- COMMAND...
+#   xsession.sh [--no-wm] [--tray] [--size WxH] -- COMMAND...
 # Xvfb picks a free display; openbox (and trayer with --tray) run in it; everything
 # started here is ended when the command returns. The command's exit status is kept.
 set -u
 wm=1
 tray=0
+size=1280x1024
 while [ $# -gt 0 ]; do
   case "$1" in
     --no-wm) wm=0; shift ;;
     --tray) tray=1; shift ;;
+    --size) size=$2; shift 2 ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -26,7 +28,7 @@ cleanup() {
 trap cleanup EXIT
 
 exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${size}x24" -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 exec 3>&-
 for _ in $(seq 100); do

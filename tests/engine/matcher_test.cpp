@@ -2,6 +2,7 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <chrono>
 #include <fstream>
@@ -85,6 +86,82 @@ TEST(match_score, present_absent_and_flat) {
     ASSERT_TRUE(present && absent);
     EXPECT_GE(match_score(*present, screen), 0.999);
     EXPECT_LT(match_score(*absent, screen), 0.8);
+}
+
+// A template on disk, loaded as the gate loads it.
+std::shared_ptr<const Template> as_template(const TempDir& d, const cv::Mat& m, int w, int h) {
+    static int n = 0;
+    std::string path = d.file("t" + std::to_string(++n) + ".png");
+    cv::imwrite(path, m);
+    return load_template_file(path, w, h);
+}
+
+platform::ScreenImage from_bgr(const cv::Mat& bgr) {
+    platform::ScreenImage s;
+    s.width = bgr.cols;
+    s.height = bgr.rows;
+    s.stride = static_cast<std::size_t>(bgr.cols) * 4;
+    s.bgrx.resize(s.stride * static_cast<std::size_t>(bgr.rows));
+    cv::Mat bgrx(bgr.rows, bgr.cols, CV_8UC4, s.bgrx.data(), s.stride);
+    cv::cvtColor(bgr, bgrx, cv::COLOR_BGR2BGRA);
+    return s;
+}
+
+TEST(fast_match, decides_as_the_whole_call) {
+    TempDir d;
+    cv::RNG rng(12345);
+    const int W = 640, H = 360;
+    // A screen: flat areas, a gradient, and a noise patch at (300, 170).
+    cv::Mat screen(H, W, CV_8UC3, cv::Scalar(200, 200, 200));
+    for (int x = 0; x < W / 2; ++x)
+        screen.col(x).setTo(cv::Scalar(x % 256, 100, 255 - x % 256));
+    cv::Mat patch(48, 64, CV_8UC3);
+    rng.fill(patch, cv::RNG::UNIFORM, 0, 256);
+    patch.copyTo(screen(cv::Rect(300, 170, 64, 48)));
+    cv::Mat noise(48, 64, CV_8UC3);
+    rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+    const platform::ScreenImage shot = from_bgr(screen);
+
+    std::vector<std::pair<std::string, cv::Mat>> templates = {
+        {"present", patch.clone()},
+        {"absent", noise.clone()},
+        {"single colour", cv::Mat(20, 20, CV_8UC3, cv::Scalar(200, 200, 200))},
+        {"flat area", screen(cv::Rect(500, 20, 30, 30)).clone()},
+        {"small present", patch(cv::Rect(10, 10, 24, 24)).clone()},
+    };
+    cv::Mat half = patch.clone();
+    half(cv::Rect(0, 0, 32, 48)).setTo(cv::Scalar(0, 0, 0));
+    templates.emplace_back("half covered", half);
+    // Blends of the patch with noise whose score lies near 0.8, both sides; the blend is
+    // found on a small crop around the patch, where its best score is.
+    const platform::ScreenImage around = from_bgr(screen(cv::Rect(290, 160, 84, 68)).clone());
+    for (double target : {0.798, 0.799, 0.7995, 0.8005, 0.801, 0.802, 0.785, 0.815}) {
+        double lo = 0, hi = 1;
+        cv::Mat blend;
+        for (int i = 0; i < 30; ++i) {
+            double a = (lo + hi) / 2;
+            cv::addWeighted(patch, a, noise, 1 - a, 0, blend);
+            double s = match_score(*as_template(d, blend, W, H), around);
+            (s < target ? lo : hi) = a;
+        }
+        templates.emplace_back("blend near " + std::to_string(target), blend.clone());
+    }
+    double worst_above_half = 0;
+    for (const auto& [name, m] : templates) {
+        auto t = as_template(d, m, W, H);
+        ASSERT_TRUE(t) << name;
+        double whole = match_score(*t, shot);
+        double bands = band_match_score(*t, shot);
+        double fast = fast_match_score(*t, shot);
+        EXPECT_EQ(fast >= kMatchThreshold, whole >= kMatchThreshold)
+            << name << ": whole " << whole << ", bands " << bands;
+        if (whole > 0.5)
+            worst_above_half = std::max(worst_above_half, std::abs(bands - whole));
+    }
+    // What bands and the whole call differ by is far below the margin that lets bands
+    // decide alone.
+    EXPECT_LT(worst_above_half, kBandMargin / 10);
+    std::printf("largest band difference above 0.5: %.2e\n", worst_above_half);
 }
 
 } // namespace

@@ -1,0 +1,119 @@
+// The condition gate's costs on the real screen (run it in a private X session of
+// 1920x1080): a full image check with an absent template of each size, a poll of an
+// unchanged screen in a wait, and a colour check. Prints the median and p90 of each, and
+// the process's peak memory after the image checks.
+// Usage: bench_gate_cost [ROUNDS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "core/memory.h"
+#include "engine/gate.h"
+#include "engine/matcher.h"
+#include "platform/x11/x11_capture.h"
+#include "platform/x11/x11_input.h"
+
+using namespace varnok;
+
+namespace {
+
+void report(const char* what, std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-44s median %8.2f ms   p90 %8.2f ms\n", what, ms[ms.size() / 2],
+                ms[ms.size() * 9 / 10]);
+}
+
+double time_ms(const std::function<void()>& f) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+long peak_rss_kb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 10;
+    keep_large_allocations(); // as the program does
+
+    std::string error;
+    if (!platform::x11_init(error)) {
+        std::fprintf(stderr, "bench_gate_cost: %s\n", error.c_str());
+        return 1;
+    }
+    RunState run;
+    run.clicking = true;
+    SettingsStore settings;
+    Gate g{.run = run,
+           .settings = settings,
+           .clock = system_clock(),
+           .seams = opencv_gate_seams(platform::x11_screen_capture())};
+    g.clock.sleep_ms = [](std::int64_t) {}; // the failed check's interval is not the cost
+    char dir[] = "/tmp/varnok-bench-XXXXXX";
+    if (!mkdtemp(dir))
+        return 1;
+    long rss_before = peak_rss_kb();
+    platform::ScreenImage probe;
+    g.seams.capture(probe);
+    std::printf("screen %dx%d\n", probe.width, probe.height);
+    for (auto [w, h] : {std::pair{24, 24}, std::pair{64, 64}, std::pair{200, 150}}) {
+        cv::Mat noise(h, w, CV_8UC3);
+        cv::randu(noise, 0, 256);
+        std::string path = std::string(dir) + "/t" + std::to_string(w) + ".png";
+        cv::imwrite(path, noise);
+        ClickerSettings s;
+        s.image_condition_enabled = true;
+        s.template_path = path;
+        settings.replace(s);
+        std::vector<double> ms;
+        for (int i = 0; i < rounds; ++i)
+            ms.push_back(time_ms([&] { condition_gate(g); }));
+        std::string what = "image check, absent " + std::to_string(w) + "x" + std::to_string(h);
+        report(what.c_str(), ms);
+        unlink(path.c_str());
+    }
+    std::printf("peak memory added by the image checks: %ld MB\n",
+                (peak_rss_kb() - rss_before) / 1024);
+    // A poll of a wait on an unchanged screen: capture, compare, no match.
+    {
+        std::vector<double> ms;
+        g.seams.capture(g.screen);
+        for (int i = 0; i < rounds * 5; ++i)
+            ms.push_back(time_ms([&] {
+                std::swap(g.previous, g.screen);
+                g.seams.capture(g.screen);
+                volatile bool same = g.screen.bgrx == g.previous.bgrx;
+                (void)same;
+            }));
+        report("wait poll, unchanged screen (no match)", ms);
+    }
+    {
+        ClickerSettings s;
+        s.color_condition_enabled = true;
+        s.color_x = 100;
+        s.color_y = 100;
+        s.expected_color = {1, 2, 3};
+        settings.replace(s);
+        std::vector<double> ms;
+        for (int i = 0; i < rounds * 20; ++i)
+            ms.push_back(time_ms([&] { condition_gate(g); }));
+        report("colour check", ms);
+    }
+    rmdir(dir);
+    return 0;
+}
