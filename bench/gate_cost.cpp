@@ -2,7 +2,7 @@
 // 1920x1080): a full image check with an absent template of each size, a poll of an
 // unchanged screen in a wait, and a colour check. Prints the median and p90 of each, and
 // the process's peak memory after the image checks.
-// Usage: bench_gate_cost [ROUNDS]
+// Usage: bench_gate_cost [ROUNDS] [plain]   (plain: one whole match call on one core)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
            .clock = system_clock(),
            .seams = opencv_gate_seams(platform::x11_screen_capture())};
     g.clock.sleep_ms = [](std::int64_t) {}; // the failed check's interval is not the cost
+    if (argc > 2 && std::string(argv[2]) == "plain")
+        g.seams.score = match_score;
     char dir[] = "/tmp/varnok-bench-XXXXXX";
     if (!mkdtemp(dir))
         return 1;
