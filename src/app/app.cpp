@@ -195,8 +195,28 @@ void start_click_worker(App& app) {
     std::thread([e] { clicker_loop(*e); }).detach();
 }
 
+namespace {
+
+QtMessageHandler qt_default_messages = nullptr;
+
+// Qt's own reader of the X connection notices a dead server with this warning and then
+// calls exit() from its thread, which destroys objects under threads still at work. End
+// the process at once instead, with our one line.
+void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith("The X11 connection broke")) {
+        static const char line[] = "varnok: lost the connection to the X server; ending\n";
+        [[maybe_unused]] auto n = write(STDERR_FILENO, line, sizeof line - 1);
+        _exit(1);
+    }
+    if (qt_default_messages)
+        qt_default_messages(type, context, text);
+}
+
+} // namespace
+
 int run_program(int argc, char** argv) {
     keep_large_allocations();
+    qt_default_messages = qInstallMessageHandler(on_qt_message);
     std::string error;
     if (!platform::x11_init(error)) {
         report_error("cannot start: " + error + " (is a graphical session running?)");

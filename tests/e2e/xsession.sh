@@ -30,6 +30,7 @@ trap cleanup EXIT
 exec 3>"$work/displayfd"
 Xvfb -displayfd 3 -screen 0 "${size}x24" -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
+export XVFB_PID=$! # for tests that take the server away
 exec 3>&-
 for _ in $(seq 100); do
   [ -s "$work/displayfd" ] && break

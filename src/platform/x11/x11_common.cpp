@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace varnok::platform {
 namespace {
 
@@ -20,6 +22,15 @@ int on_x_error(Display* d, XErrorEvent* ev) {
     return 0;
 }
 
+// The X server is gone (killed, or the session ended): every connection is dead. Xlib's
+// own handler calls exit() from whichever thread noticed, which runs static destructors
+// under threads still at work; end the process at once instead.
+int on_x_io_error(Display*) {
+    static const char line[] = "varnok: lost the connection to the X server; ending\n";
+    [[maybe_unused]] auto n = write(STDERR_FILENO, line, sizeof line - 1);
+    _exit(1);
+}
+
 struct ThreadConnection {
     Display* display = nullptr;
     bool tried = false;
@@ -33,6 +44,7 @@ struct ThreadConnection {
 
 void install_error_handler() {
     XSetErrorHandler(on_x_error);
+    XSetIOErrorHandler(on_x_io_error);
 }
 
 Display* thread_display() {
