@@ -36,6 +36,7 @@
 #include "ui/canvas.h"
 #include "ui/theme.h"
 #include "ui/ui_queue_qt.h"
+#include "ui/wait.h"
 
 namespace varnok {
 namespace {
@@ -126,7 +127,7 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
                            .seams = std::move(p.gate_seams)});
     Gate* gate = a->gate.get();
     a->screen = std::move(p.screen);
-    a->ui_wait = p.ui_wait ? std::move(p.ui_wait) : event_loop_wait();
+    a->ui_wait = p.ui_wait ? std::move(p.ui_wait) : UiWait(wait_without_input);
     a->start_mouse_listener = p.start_mouse_listener;
     a->engine.reset(new Engine{
         .run = a->run,
@@ -203,11 +204,8 @@ QtMessageHandler qt_default_messages = nullptr;
 // calls exit() from its thread, which destroys objects under threads still at work. End
 // the process at once instead, with our one line.
 void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text.startsWith("The X11 connection broke")) {
-        static const char line[] = "varnok: lost the connection to the X server; ending\n";
-        [[maybe_unused]] auto n = write(STDERR_FILENO, line, sizeof line - 1);
-        _exit(1);
-    }
+    if (text.startsWith("The X11 connection broke"))
+        platform::x11_connection_lost();
     if (qt_default_messages)
         qt_default_messages(type, context, text);
 }

@@ -1,25 +1,20 @@
 #include "app/macro_commands.h"
 
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <atomic>
 #include <thread>
 
 #include "core/files.h"
 #include "core/report.h"
+#include "ui/wait.h"
 
 namespace varnok {
 namespace {
 
 const char* kMacroFilter = "Varnok Macro (*.varnokmacro)";
-
-} // namespace
-
-namespace {
 
 QStringList macro_lines(const MacroList& actions) {
     QStringList lines;
@@ -88,16 +83,7 @@ void import_macro(QWidget* parent, MacroStore& macros, QListWidget* list) {
             lines = macro_lines(*macro);
         done.store(true);
     });
-    // The window keeps answering while a large file is read.
-    QEventLoop wait;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
-        if (done.load())
-            wait.quit();
-    });
-    poll.start(5);
-    if (!done.load())
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    wait_without_input_until(done); // the window keeps painting while a large file is read
     reader.join();
     if (!macro) {
         report_error("macro not imported from " + path + ": " + error);

@@ -1,23 +1,14 @@
 #include "app/picker_commands.h"
 
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
 
 #include "core/report.h"
 #include "input/pickers.h"
+#include "ui/wait.h"
 
 namespace varnok {
-
-UiWait event_loop_wait() {
-    return [](int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    };
-}
 
 void pick_location(QWidget* parent, Form& form, const platform::StartMouseListener& start) {
     QMessageBox::information(parent, "Pick location",
@@ -29,16 +20,7 @@ void pick_location(QWidget* parent, Form& form, const platform::StartMouseListen
         report_error("cannot pick a location: " + error);
         return;
     }
-    // The window repaints but takes no input until the press.
-    QEventLoop wait;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
-        if (press->done.load())
-            wait.quit();
-    });
-    poll.start(10);
-    if (!press->done.load())
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    wait_without_input_until(press->done); // the window paints but takes no input
     listener->stop();
     platform::Point at;
     {

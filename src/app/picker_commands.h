@@ -14,9 +14,8 @@ class QLabel;
 
 namespace varnok {
 
-// Runs the UI thread's event loop for `ms` milliseconds without user input.
+// How the colour picker waits its 3 s (tests replace it).
 using UiWait = std::function<void(int ms)>;
-UiWait event_loop_wait();
 
 void pick_location(QWidget* parent, Form& form, const platform::StartMouseListener& start);
 void pick_color(QWidget* parent, Form& form, QLabel* swatch, const platform::Mouse& mouse,

@@ -126,17 +126,13 @@ void check_sizes(const Template& t, const platform::ScreenImage& screen) {
         throw std::runtime_error("the template is larger than the screen");
 }
 
-} // namespace
-
-double match_score(const Template& t, const platform::ScreenImage& screen) {
+// The plain whole call on a converted screen.
+double whole_score(const cv::Mat& bgr, const Template& t) {
     static thread_local cv::Mat result;
-    check_sizes(t, screen);
-    return best(screen_bgr(screen), t.bgr, result);
+    return best(bgr, t.bgr, result);
 }
 
-double band_match_score(const Template& t, const platform::ScreenImage& screen) {
-    check_sizes(t, screen);
-    const cv::Mat& bgr = screen_bgr(screen);
+double band_score(const cv::Mat& bgr, const Template& t) {
     const int positions = bgr.rows - t.bgr.rows + 1; // rows of the result map
     if (positions < 2) {
         cv::Mat result;
@@ -165,13 +161,27 @@ double band_match_score(const Template& t, const platform::ScreenImage& screen) 
     return std::max(top_best, bottom_best);
 }
 
+} // namespace
+
+double match_score(const Template& t, const platform::ScreenImage& screen) {
+    check_sizes(t, screen);
+    return whole_score(screen_bgr(screen), t);
+}
+
+double band_match_score(const Template& t, const platform::ScreenImage& screen) {
+    check_sizes(t, screen);
+    return band_score(screen_bgr(screen), t);
+}
+
 double fast_match_score(const Template& t, const platform::ScreenImage& screen) {
-    const double m = band_match_score(t, screen);
+    check_sizes(t, screen);
+    const cv::Mat& bgr = screen_bgr(screen); // converted once for both
+    const double m = band_score(bgr, t);
     // Bands are computed with other sums than the whole call: near the threshold only the
     // whole call decides.
     if (m >= kMatchThreshold + kBandMargin || m < kMatchThreshold - kBandMargin)
         return m;
-    return match_score(t, screen);
+    return whole_score(bgr, t);
 }
 
 GateSeams opencv_gate_seams(platform::ScreenCapture capture) {

@@ -123,3 +123,24 @@ exit_from_tray() {
   [ -n "${ix:-}" ] || fail "no tray icon in the tray host"
   xdotool mousemove "$ix" "$iy" click 3 sleep 0.25 key Down Down Return
 }
+
+# focus_counter: gives the counter window (started with --focus) the keyboard focus.
+focus_counter() {
+  local win
+  win=$(xdotool search --name '^varnok-click-counter$' | head -n1)
+  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+}
+
+# key_starts KEY WHAT / key_stops KEY WHAT: the key starts a run (clicks arrive) or stops
+# it (no click for a second after it has settled).
+key_starts() {
+  local n
+  n=$(press_count)
+  xdotool key "$1"
+  wait_for 5 presses_above $((n + 3)) || fail "$2 did not start a run"
+}
+key_stops() {
+  xdotool key "$1"
+  sleep 0.3
+  no_presses_for 1 || fail "$2 did not stop the run"
+}

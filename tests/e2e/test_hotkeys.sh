@@ -6,25 +6,9 @@ source "$(dirname "$0")/lib.sh" "$1" "$2"
 
 start_varnok
 start_counter 700 200 400 400 --focus
-COUNTER_WIN=$(xdotool search --name '^varnok-click-counter$' | head -n1)
-focus_counter() { xdotool windowactivate --sync "$COUNTER_WIN" 2>/dev/null || xdotool windowfocus --sync "$COUNTER_WIN"; }
 focus_counter
 xdotool mousemove $COUNTER_MID_X $COUNTER_MID_Y
 sleep 0.3
-
-# key_starts KEY WHAT / key_stops KEY WHAT: the key starts a run (clicks arrive) or stops
-# it (no click for a second after it has settled).
-key_starts() {
-  local n
-  n=$(press_count)
-  xdotool key "$1"
-  wait_for 5 presses_above $((n + 3)) || fail "$2 did not start a run"
-}
-key_stops() {
-  xdotool key "$1"
-  sleep 0.3
-  no_presses_for 1 || fail "$2 did not stop the run"
-}
 
 key_starts F6 "F6"
 counter_saw_key F6 || fail "F6 was consumed: the focused client did not get it"

@@ -6,8 +6,7 @@ source "$(dirname "$0")/lib.sh" "$1" "$2"
 
 start_varnok
 start_counter 700 200 400 400 --focus
-COUNTER_WIN=$(xdotool search --name '^varnok-click-counter$' | head -n1)
-xdotool windowactivate --sync "$COUNTER_WIN" 2>/dev/null || xdotool windowfocus --sync "$COUNTER_WIN"
+focus_counter
 xdotool mousemove $COUNTER_MID_X $COUNTER_MID_Y
 sleep 0.3
 
@@ -30,12 +29,8 @@ E2E_PIDS+=("$!")
 wait_for 10 grep -q '^grabbed' "$GRAB_OUT" || fail "the grabbing client got no grab"
 xdotool mousemove $COUNTER_MID_X $COUNTER_MID_Y
 for round in 1 2 3 4 5; do
-  n=$(press_count)
-  xdotool key F6
-  wait_for 5 presses_above $((n + 3)) || fail "F6 did not start a run under a keyboard grab (round $round)"
-  xdotool key F7
-  sleep 0.3
-  no_presses_for 1 || fail "F7 did not stop the run under a keyboard grab (round $round)"
+  key_starts F6 "F6 under a keyboard grab (round $round)"
+  key_stops F7 "F7 under a keyboard grab (round $round)"
 done
 grep -q '^key F6 ' "$GRAB_OUT" || fail "the grab did not hold: the grabbing client saw no key"
 echo "ok: hotkeys under a keyboard grab and quick double presses"

@@ -7,8 +7,6 @@ source "$(dirname "$0")/lib.sh" "$1" "$2"
 SCREEN_W=$(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1] }')
 start_varnok
 start_counter $((SCREEN_W - 200)) 300 200 300 --focus
-COUNTER_WIN=$(xdotool search --name '^varnok-click-counter$' | head -n1)
-focus_counter() { xdotool windowactivate --sync "$COUNTER_WIN" 2>/dev/null || xdotool windowfocus --sync "$COUNTER_WIN"; }
 
 # 1. X = 99999 with "Pick location": every click lands on the last column.
 click_in_window 289 161       # "Repeat"

@@ -29,11 +29,8 @@ unpaint() { kill "$PAINTER_PID"; wait "$PAINTER_PID" 2>/dev/null; sleep 0.3; }
 # Clicks go to the counter's middle, away from the probe pixel and the patches.
 AIM_X=$((COUNTER_MID_X + 100)); AIM_Y=$((COUNTER_MID_Y + 100))
 run_clicks() { # WHAT: F6 over the counter brings clicks
-  local n
   xdotool mousemove $AIM_X $AIM_Y
-  n=$(press_count)
-  xdotool key F6
-  wait_for 5 presses_above $((n + 3)) || fail "$1: no clicks"
+  key_starts F6 "$1: F6"
   xdotool key F7
   sleep 0.5
 }

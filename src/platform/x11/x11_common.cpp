@@ -1,5 +1,7 @@
 #include "platform/x11/x11_common.h"
 
+#include "platform/x11/x11_input.h"
+
 #include <cstdio>
 
 #include <unistd.h>
@@ -26,9 +28,7 @@ int on_x_error(Display* d, XErrorEvent* ev) {
 // own handler calls exit() from whichever thread noticed, which runs static destructors
 // under threads still at work; end the process at once instead.
 int on_x_io_error(Display*) {
-    static const char line[] = "varnok: lost the connection to the X server; ending\n";
-    [[maybe_unused]] auto n = write(STDERR_FILENO, line, sizeof line - 1);
-    _exit(1);
+    x11_connection_lost();
 }
 
 struct ThreadConnection {
@@ -41,6 +41,12 @@ struct ThreadConnection {
 };
 
 } // namespace
+
+void x11_connection_lost() {
+    static const char line[] = "varnok: lost the connection to the X server; ending\n";
+    [[maybe_unused]] auto n = write(STDERR_FILENO, line, sizeof line - 1);
+    _exit(1);
+}
 
 void install_error_handler() {
     XSetErrorHandler(on_x_error);

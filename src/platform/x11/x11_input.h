@@ -13,6 +13,11 @@ namespace varnok::platform {
 // Returns false with a reason when the display cannot be opened.
 bool x11_init(std::string& error);
 
+// The X server is gone: one line on the error output and the process ends at once with
+// status 1 (no static destructors under threads still at work). Every way of noticing a
+// dead server ends here.
+[[noreturn]] void x11_connection_lost();
+
 Mouse x11_mouse();
 Keyboard x11_keyboard();
 
