@@ -51,7 +51,7 @@ format:
 check-sanitizers: test-deps
 	cmake -S . -B build-asan $(CMAKE_FLAGS) -DVARNOK_SANITIZE=address -DVARNOK_BENCH=OFF
 	cmake --build build-asan
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure --timeout 600 -LE timing
 	cmake -S . -B build-tsan $(CMAKE_FLAGS) -DVARNOK_SANITIZE=thread -DVARNOK_BENCH=OFF
 	cmake --build build-tsan

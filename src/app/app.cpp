@@ -22,6 +22,7 @@
 #include "app/tray_commands.h"
 #include "core/files.h"
 #include "core/immortal.h"
+#include "core/leak_check.h"
 #include "core/memory.h"
 #include "core/paths.h"
 #include "core/report.h"
@@ -113,6 +114,7 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
     a->end_process = [](int status) {
         std::fflush(stdout);
         std::fflush(stderr);
+        check_leaks_now();
         // Other threads end with the process, mid-sleep: no joins, no static destructors.
         _exit(status);
     };
