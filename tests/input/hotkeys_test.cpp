@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,48 @@ TEST(key_names, function_keys_and_named_keys) {
         EXPECT_EQ(key_name(*key), name);
     }
     EXPECT_EQ(key_name('a'), "");
+}
+
+// Every text of up to three characters over the characters of the key names, plus
+// every named key in three spellings: a name is accepted exactly when it is "f1".."f24"
+// or a listed name, and reads back as itself.
+TEST(key_names, every_short_text_and_every_name) {
+    const std::vector<std::string> listed = {
+        "esc",       "tab",    "backspace", "enter",        "up",          "down",
+        "left",      "right",  "home",      "end",          "page_up",     "page_down",
+        "insert",    "delete", "pause",     "print_screen", "scroll_lock", "num_lock",
+        "caps_lock", "menu",   "shift",     "shift_r",      "ctrl",        "ctrl_r",
+        "alt",       "alt_r",  "alt_gr",    "cmd",          "cmd_r"};
+    auto expected = [&](const std::string& t) {
+        for (int n = 1; n <= 24; ++n)
+            if (t == "f" + std::to_string(n))
+                return true;
+        return std::find(listed.begin(), listed.end(), t) != listed.end();
+    };
+    std::vector<std::string> texts = {""};
+    const std::string alphabet = "f0123456789Fatu_ ";
+    for (std::size_t len = 1, from = 0; len <= 3; ++len) {
+        std::size_t to = texts.size();
+        for (std::size_t i = from; i < to; ++i)
+            for (char c : alphabet)
+                texts.push_back(texts[i] + c);
+        from = to;
+    }
+    for (const std::string& name : listed) {
+        std::string upper = name, padded = name + " ";
+        upper[0] = static_cast<char>(upper[0] - 'a' + 'A');
+        texts.insert(texts.end(), {name, upper, padded});
+    }
+    std::set<KeyId> seen;
+    for (const std::string& t : texts) {
+        auto key = key_by_name(t);
+        ASSERT_EQ(key.has_value(), expected(t)) << "\"" << t << "\"";
+        if (key) {
+            EXPECT_EQ(key_name(*key), t);
+            seen.insert(*key);
+        }
+    }
+    EXPECT_EQ(seen.size(), 24 + listed.size()); // every key reachable by exactly its name
 }
 
 TEST(hotkey_answer, lookup_and_fallbacks) {

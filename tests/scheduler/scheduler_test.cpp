@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <system_error>
 
 #include <vector>
@@ -20,6 +21,35 @@ TEST(parse_time, strict_format) {
     };
     for (const auto& [text, want] : cases)
         EXPECT_EQ(parse_time(text), want) << "\"" << text << "\"";
+}
+
+// Every text of up to five characters over the characters that matter, against the
+// format written as a regular expression.
+TEST(parse_time, every_short_text_over_its_alphabet) {
+    const std::string alphabet = "01234569: +a";
+    const std::regex format("([0-9]{1,2}):([0-9]{1,2})");
+    std::string text;
+    long checked = 0;
+    auto visit = [&](auto&& self, std::size_t left) -> void {
+        std::smatch m;
+        std::optional<TimeOfDay> want;
+        if (std::regex_match(text, m, format)) {
+            int h = std::stoi(m[1]), mi = std::stoi(m[2]);
+            if (h <= 23 && mi <= 59)
+                want = TimeOfDay{h, mi};
+        }
+        ASSERT_EQ(parse_time(text), want) << "\"" << text << "\"";
+        ++checked;
+        if (left == 0)
+            return;
+        for (char c : alphabet) {
+            text.push_back(c);
+            self(self, left - 1);
+            text.pop_back();
+        }
+    };
+    visit(visit, 5);
+    EXPECT_EQ(checked, 271'453); // 1 + 12 + 12^2 + ... + 12^5
 }
 
 TEST(in_window, half_open_and_never_wraps) {
