@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVARNOK_WERROR=$(WERROR)
 
-.PHONY: all deps test-deps build run test check format check-format check-sanitizers bench clean install uninstall
+.PHONY: all deps test-deps build run test check format check-format check-sanitizers check-fuzz-corpus fuzz bench clean install uninstall
 
 all: build
 
@@ -38,8 +38,9 @@ test: test-deps
 	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure --timeout 600
 
-# Contributors' gate: formatting and both sanitizer builds of the test suite.
-check: check-format check-sanitizers
+# Contributors' gate: formatting, both sanitizer builds of the test suite, and the fuzz
+# targets replayed over their seeds.
+check: check-format check-sanitizers check-fuzz-corpus
 
 check-format: test-deps
 	@files=$$(git ls-files '*.cpp' '*.h'); \
@@ -58,8 +59,16 @@ check-sanitizers: test-deps
 	cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  ctest --output-on-failure --timeout 600 -LE timing
 
+check-fuzz-corpus:
+	bash scripts/fuzz.sh replay
+
+# Each fuzz target for FUZZ_RUNS executions (not part of any gate: minutes per target).
+FUZZ_RUNS ?= 10000000
+fuzz:
+	bash scripts/fuzz.sh run $(FUZZ_RUNS)
+
 bench: build
 	bash bench/run-benchmarks.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz

@@ -10,12 +10,15 @@ test_pkgs=(xvfb xauth openbox wmctrl trayer xdotool x11-utils x11-xserver-utils 
   clang-format)
 # Peers measured next to Varnok by the benchmarks (Debian's Python: /usr/bin/python3).
 bench_pkgs=(python3-pynput)
+# The fuzz targets: clang and libFuzzer's runtime.
+fuzz_pkgs=(clang libclang-rt-14-dev)
 
-# Usage: install-deps.sh [--test | --bench]
+# Usage: install-deps.sh [--test | --bench | --fuzz]
 want=("${build_pkgs[@]}")
 case "${1:-}" in
   --test) want+=("${test_pkgs[@]}") ;;
   --bench) want+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  --fuzz) want+=("${fuzz_pkgs[@]}") ;;
 esac
 
 missing=()
