@@ -44,13 +44,13 @@ void clicker_pass(Engine& e) {
     }
     if (e.gate && !e.gate())
         return;
-    do_click(e);
-    const ClickerSettings s = e.settings.get();
+    const ClickerSettings s = e.settings.get(); // one copy serves the whole pass
+    do_click(e, s);
     if (s.anti_afk_enabled)
         anti_afk_step(e);
     if (s.repeat_count > 0 && e.run.clicks_made.load() >= s.repeat_count)
         stop_clicking(e);
-    e.clock.sleep_ms(e.settings.interval_ms());
+    e.clock.sleep_ms(s.interval_ms);
 }
 
 void clicker_loop(Engine& e) {
@@ -60,7 +60,10 @@ void clicker_loop(Engine& e) {
 }
 
 void do_click(Engine& e) {
-    const ClickerSettings s = e.settings.get();
+    do_click(e, e.settings.get());
+}
+
+void do_click(Engine& e, const ClickerSettings& s) {
     platform::Button button = button_for(s.mouse_button);
     std::int64_t jx = 0, jy = 0;
     if (s.jitter_enabled) {
@@ -85,8 +88,11 @@ void do_click(Engine& e) {
     }
     e.run.clicks_made.fetch_add(1);
     e.run.last_second_clicks.fetch_add(1);
-    e.post(e.view.update_status);
-    e.post(e.view.update_cps_graph);
+    // One post for both: each post wakes the UI thread, and this is the worker's path.
+    e.post([&view = e.view] {
+        view.update_status();
+        view.update_cps_graph();
+    });
 }
 
 void anti_afk_step(Engine& e) {

@@ -47,6 +47,7 @@ void clicker_pass(Engine& e);
 void take_cps_sample_if_due(Engine& e);
 
 void do_click(Engine& e);
+void do_click(Engine& e, const ClickerSettings& s);
 void anti_afk_step(Engine& e);
 
 // UI thread. Returns whether a run began.
