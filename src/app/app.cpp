@@ -7,10 +7,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include <thread>
 #include <unistd.h>
@@ -214,6 +216,34 @@ void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QStr
 
 } // namespace
 
+namespace {
+
+// For long runs (the soak test): with VARNOK_UI_STATS set to a file name, a line a minute
+// is appended to it: seconds since start, tasks run, posted-work delay p50/p99/max in
+// microseconds, resident memory in kB.
+void start_ui_stats_log(const char* path) {
+    keep_posted_work_delays();
+    auto* timer = new QTimer(QCoreApplication::instance());
+    auto started = std::chrono::steady_clock::now();
+    QObject::connect(timer, &QTimer::timeout, [path = std::string(path), started] {
+        PostedWorkDelays d = take_posted_work_delays();
+        long rss_kb = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0)
+                rss_kb = std::atol(line.c_str() + 6);
+        auto secs = std::chrono::duration_cast<std::chrono::seconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count();
+        std::ofstream(path, std::ios::app)
+            << secs << " tasks " << d.tasks << " p50_us " << d.p50_ns / 1000 << " p99_us "
+            << d.p99_ns / 1000 << " max_us " << d.max_ns / 1000 << " rss_kb " << rss_kb << "\n";
+    });
+    timer->start(60'000);
+}
+
+} // namespace
+
 int run_program(int argc, char** argv) {
     keep_large_allocations();
     qt_default_messages = qInstallMessageHandler(on_qt_message);
@@ -246,6 +276,8 @@ int run_program(int argc, char** argv) {
         .gate_seams = opencv_gate_seams(platform::x11_screen_capture()),
     };
     App& app = build_app(base, tray, std::move(p));
+    if (const char* stats = std::getenv("VARNOK_UI_STATS"))
+        start_ui_stats_log(stats);
     start_click_worker(app);
     app.window.app->show();
     return QApplication::exec();

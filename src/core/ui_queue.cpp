@@ -1,16 +1,35 @@
 #include "core/ui_queue.h"
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace varnok {
 namespace {
 
+struct Posted {
+    UiTask task;
+    std::int64_t posted_ns = 0; // only while delays are kept
+};
+
 struct Queue {
     std::mutex mutex;
-    std::deque<UiTask> tasks;
+    std::deque<Posted> tasks;
     std::function<void()> wake;
+    bool keep_delays = false;
+    std::vector<std::int64_t> delays;
+    std::size_t run_since_take = 0;
 };
+
+constexpr std::size_t kMaxKeptDelays = 100'000;
+
+std::int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 Queue& queue() {
     // Never destroyed: worker threads may still post while the process ends.
@@ -25,7 +44,7 @@ void post_to_ui(UiTask task) {
     std::function<void()> wake;
     {
         std::lock_guard lock(q.mutex);
-        q.tasks.push_back(std::move(task));
+        q.tasks.push_back({std::move(task), q.keep_delays ? now_ns() : 0});
         wake = q.wake;
     }
     if (wake)
@@ -40,7 +59,13 @@ void run_posted_ui_work() {
             std::lock_guard lock(q.mutex);
             if (q.tasks.empty())
                 return;
-            task = std::move(q.tasks.front());
+            Posted& front = q.tasks.front();
+            if (q.keep_delays && front.posted_ns) {
+                ++q.run_since_take;
+                if (q.delays.size() < kMaxKeptDelays)
+                    q.delays.push_back(now_ns() - front.posted_ns);
+            }
+            task = std::move(front.task);
             q.tasks.pop_front();
         }
         task();
@@ -57,6 +82,34 @@ void set_ui_waker(std::function<void()> wake) {
     Queue& q = queue();
     std::lock_guard lock(q.mutex);
     q.wake = std::move(wake);
+}
+
+void keep_posted_work_delays() {
+    Queue& q = queue();
+    std::lock_guard lock(q.mutex);
+    q.keep_delays = true;
+}
+
+PostedWorkDelays take_posted_work_delays() {
+    Queue& q = queue();
+    std::vector<std::int64_t> d;
+    PostedWorkDelays out;
+    {
+        std::lock_guard lock(q.mutex);
+        d.swap(q.delays);
+        out.tasks = q.run_since_take;
+        q.run_since_take = 0;
+    }
+    if (d.empty())
+        return out;
+    std::sort(d.begin(), d.end());
+    auto at = [&d](double f) {
+        return d[std::min(d.size() - 1, static_cast<std::size_t>(f * d.size()))];
+    };
+    out.p50_ns = at(0.50);
+    out.p99_ns = at(0.99);
+    out.max_ns = d.back();
+    return out;
 }
 
 } // namespace varnok

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -49,6 +50,23 @@ TEST(post_to_ui, waker_called_per_post) {
     set_ui_waker(nullptr);
     run_posted_ui_work();
     EXPECT_EQ(wakes, 2);
+}
+
+TEST(post_to_ui, delays_kept_once_switched_on) {
+    run_posted_ui_work();
+    take_posted_work_delays();
+    keep_posted_work_delays();
+    for (int i = 0; i < 100; ++i)
+        post_to_ui([] {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    post_to_ui([] {});
+    run_posted_ui_work();
+    PostedWorkDelays d = take_posted_work_delays();
+    EXPECT_EQ(d.tasks, 101u);
+    EXPECT_GE(d.max_ns, 20'000'000); // the first tasks waited the sleep
+    EXPECT_LE(d.p50_ns, d.p99_ns);
+    EXPECT_LE(d.p99_ns, d.max_ns);
+    EXPECT_EQ(take_posted_work_delays().tasks, 0u); // a take empties the record
 }
 
 } // namespace
