@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVARNOK_WERROR=$(WERROR)
 
-.PHONY: all deps test-deps build run test check format check-format check-sanitizers check-fuzz-corpus fuzz bench clean install uninstall
+.PHONY: all deps test-deps build run test check format check-format check-sanitizers check-fuzz-corpus fuzz soak bench clean install uninstall
 
 all: build
 
@@ -61,6 +61,15 @@ check-sanitizers: test-deps
 
 check-fuzz-corpus:
 	bash scripts/fuzz.sh replay
+
+# The long run (not in CI): DURATION seconds of clicking, the same of an image wait, then
+# CHURN_ROUNDS rounds of churn, on a 1920x1080 screen.
+DURATION ?= 3600
+CHURN_ROUNDS ?= 500
+soak: build
+	bash scripts/install-deps.sh --test
+	tests/e2e/xsession.sh --size 1920x1080 -- bash tests/soak/soak.sh $(BUILD)/src/varnok \
+	  $(BUILD)/tests/click_counter $(DURATION) $(CHURN_ROUNDS)
 
 # Each fuzz target for FUZZ_RUNS executions (not part of any gate: minutes per target).
 FUZZ_RUNS ?= 10000000

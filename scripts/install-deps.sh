@@ -6,7 +6,7 @@ set -euo pipefail
 build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libx11-dev libxtst-dev
   libxi-dev libxext-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev fonts-liberation2)
-test_pkgs=(xvfb xauth openbox wmctrl trayer xdotool x11-utils x11-xserver-utils imagemagick dbus-daemon faketime desktop-file-utils
+test_pkgs=(xvfb xauth openbox wmctrl trayer xdotool x11-utils x11-xserver-utils imagemagick dbus-daemon faketime desktop-file-utils xrestop
   clang-format)
 # Peers measured next to Varnok by the benchmarks (Debian's Python: /usr/bin/python3).
 bench_pkgs=(python3-pynput)

@@ -144,3 +144,23 @@ key_stops() {
   sleep 0.3
   no_presses_for 1 || fail "$2 did not stop the run"
 }
+
+# page NAME: shows one of the window's pages (AutoClicker, Macros or Advanced).
+page() {
+  case "$1" in
+    AutoClicker) xdotool mousemove --window "$VARNOK_WIN" 55 22 click 1 ;;
+    Macros) xdotool mousemove --window "$VARNOK_WIN" 136 22 click 1 ;;
+    Advanced) xdotool mousemove --window "$VARNOK_WIN" 222 22 click 1 ;;
+  esac
+  sleep 0.3
+}
+
+# x_resources: "CLIENTS RESOURCES", the X server's clients and the sum of their resources
+# (X-Resource extension), the window manager's own aside: it follows the dialogs' frames.
+x_resources() {
+  xrestop -b -m 1 2>/dev/null | awk '
+    /^[0-9]+ - / { skip = ($0 ~ / - Openbox /); if (!skip) clients++; next }
+    skip || /res_base|res_mask|bytes/ { next }
+    /:/ { split($0, p, ":"); gsub(/ /, "", p[2]); total += p[2] }
+    END { print clients + 0, total + 0 }'
+}

@@ -11,14 +11,6 @@ SLOW=30 # seconds: sanitized programs are several times slower
 start_counter 700 200 400 400
 start_varnok
 AIM_X=$((COUNTER_MID_X + 100)); AIM_Y=$((COUNTER_MID_Y + 100))
-page() { # AutoClicker | Macros | Advanced
-  case "$1" in
-    AutoClicker) xdotool mousemove --window "$VARNOK_WIN" 55 22 click 1 ;;
-    Macros) xdotool mousemove --window "$VARNOK_WIN" 136 22 click 1 ;;
-    Advanced) xdotool mousemove --window "$VARNOK_WIN" 222 22 click 1 ;;
-  esac
-  sleep 0.5
-}
 stopped() { # WHAT: after F7, no click for two seconds
   xdotool key F7
   sleep 1

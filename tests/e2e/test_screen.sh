@@ -10,13 +10,6 @@ start_counter 700 200 400 400
 start_varnok
 xdotool windowsize "$VARNOK_WIN" 600 800 # tall enough for the "Profiles" frame
 sleep 0.5
-page() { # AutoClicker | Advanced
-  case "$1" in
-    AutoClicker) xdotool mousemove --window "$VARNOK_WIN" 55 22 click 1 ;;
-    Advanced) xdotool mousemove --window "$VARNOK_WIN" 222 22 click 1 ;;
-  esac
-  sleep 0.3
-}
 PAINTER_PID=
 paint() { # X Y W H noise SEED | RRGGBB
   "$PAINTER_BIN" "$@" >"$E2E_DIR/painter.out" 2>&1 &
