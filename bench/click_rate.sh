@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Click rate at a 10 ms interval: Varnok's engine against xdotool and a pynput loop, all
-# measured by the same click counter in one private X session.
+# Click rate at a 10 ms interval: the real program (started by F6), Varnok's engine alone,
+# xdotool and a pynput loop, all measured by the same click counter in one private X
+# session.
 # Usage (inside tests/e2e/xsession.sh): click_rate.sh BUILD_DIR [SECONDS]
 set -u
 build=$1
@@ -31,8 +32,26 @@ measure() { # name command...
     }' "$out/$name.gaps"
 }
 
+# The real program from its own folder, its settings file set to 10 ms: F6 starts the
+# run with the pointer on the counter, F7 ends it SECONDS later.
+program() {
+  mkdir -p "$out/app"
+  cp "$build/src/varnok" "$build/src/tamsel.ico" "$out/app/"
+  printf '[Interval]\nmilliseconds = 10\n' >"$out/app/Varnok.ini"
+  "$out/app/varnok" 2>"$out/varnok.err" &
+  local vpid=$!
+  for _ in $(seq 100); do xdotool search --name '^Varnok v1\.2$' >/dev/null 2>&1 && break; sleep 0.1; done
+  sleep 1
+  xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2)) key F6
+  sleep "$secs"
+  xdotool key F7
+  kill "$vpid"
+  wait "$vpid" 2>/dev/null
+}
+
 n=$((secs * 100))
-measure varnok "$build/bench/bench_click_rate" "$secs"
+measure program program
+measure engine "$build/bench/bench_click_rate" "$secs"
 measure xdotool xdotool click --repeat "$n" --delay 10 1
 if /usr/bin/python3 -c 'import pynput' 2>/dev/null; then
   measure pynput /usr/bin/python3 -c "
