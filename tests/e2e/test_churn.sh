@@ -15,11 +15,13 @@ wait_for 10 grep -q '^ready' "$E2E_DIR/painter.out" || fail "the painter did not
 sleep 0.5
 import -window root -crop 64x48+40+900 +repage "$E2E_DIR/template.png"
 
-# counts: threads, open files, X clients and their resources.
+# counts: threads, open files, X clients and their resources, into COUNTS.
 counts() {
   local x
+  kill -0 "$VARNOK_PID" 2>/dev/null || fail "the program is gone"
   read -r -a x < <(x_resources)
-  echo "threads $(ls /proc/$VARNOK_PID/task | wc -l) files $(ls /proc/$VARNOK_PID/fd | wc -l) x_clients ${x[0]} x_resources ${x[1]}"
+  [ "${x[0]:-0}" -gt 0 ] || fail "xrestop saw no client"
+  COUNTS="threads $(ls /proc/$VARNOK_PID/task | wc -l) files $(ls /proc/$VARNOK_PID/fd | wc -l) x_clients ${x[0]} x_resources ${x[1]}"
 }
 
 hotkeys() { # START STOP
@@ -79,13 +81,14 @@ round() { # I
 for i in 0 1 2; do round $i; done
 hotkeys F6 F7
 sleep 1
-before=$(counts)
+counts
+before=$COUNTS
 echo "before: $before"
 for i in $(seq 1 "$ROUNDS"); do
   round "$i"
-  [ $((i % 10)) -eq 0 ] && echo "round $i: $(counts)"
+  if [ $((i % 10)) -eq 0 ]; then counts; echo "round $i: $COUNTS"; fi
 done
 hotkeys F6 F7
-settled() { [ "$(counts)" = "$before" ]; }
-wait_for 20 settled || fail "growth after $ROUNDS rounds: before: $before; after: $(counts)"
-echo "ok: $ROUNDS rounds of reassignments, recordings, playbacks and picks; $(counts)"
+settled() { counts; [ "$COUNTS" = "$before" ]; }
+wait_for 20 settled || fail "growth after $ROUNDS rounds: before: $before; after: $COUNTS"
+echo "ok: $ROUNDS rounds of reassignments, recordings, playbacks and picks; $COUNTS"
