@@ -104,6 +104,41 @@ int main(int argc, char** argv) {
             }));
         report("wait poll, unchanged screen (no match)", ms);
     }
+    // A poll of a wait after a 100x100 change (the template absent): capture, compare,
+    // and the re-match around the change, the screen switching between two images.
+    for (auto [w, h] : {std::pair{24, 24}, std::pair{64, 64}, std::pair{200, 150}}) {
+        cv::Mat noise(h, w, CV_8UC3);
+        cv::randu(noise, 0, 256);
+        std::string path = std::string(dir) + "/c" + std::to_string(w) + ".png";
+        cv::imwrite(path, noise);
+        auto t = load_template_file(path, probe.width, probe.height);
+        unlink(path.c_str());
+        platform::ScreenImage a, b, scratch;
+        g.seams.capture(a);
+        b = a;
+        for (int y = 400; y < 500; ++y)
+            for (int x = 500; x < 600; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    std::uint8_t& p = b.bgrx[static_cast<std::size_t>(y) * b.stride + x * 4 + k];
+                    p = static_cast<std::uint8_t>(255 - p);
+                }
+        fast_match_score(*t, a);
+        bool at_b = false;
+        std::vector<double> ms;
+        for (int i = 0; i < rounds * 5; ++i)
+            ms.push_back(time_ms([&] {
+                g.seams.capture(scratch);
+                volatile bool same = scratch.bgrx == a.bgrx;
+                (void)same;
+                const platform::ScreenImage& now = at_b ? a : b;
+                const platform::ScreenImage& before = at_b ? b : a;
+                rematch_score(*t, now, before);
+                at_b = !at_b;
+            }));
+        std::string what =
+            "wait poll, 100x100 change, absent " + std::to_string(w) + "x" + std::to_string(h);
+        report(what.c_str(), ms);
+    }
     {
         ClickerSettings s;
         s.color_condition_enabled = true;

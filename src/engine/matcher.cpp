@@ -6,9 +6,11 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -106,14 +108,35 @@ std::shared_ptr<const Template> load_template_file(const std::string& path, int 
 
 namespace {
 
-const cv::Mat& screen_bgr(const platform::ScreenImage& screen) {
-    static thread_local cv::Mat bgr;
+// What the last score on this thread was taken on: the converted screen and the whole
+// map of scores, so that a wait's next poll re-matches only around what changed.
+struct Memo {
+    const Template* templ = nullptr;
+    cv::Mat bgr;
+    cv::Mat result; // CV_32F, one score per template position
+    double best = 0;
+    bool valid = false;
+};
+thread_local Memo memo;
+
+void convert(const platform::ScreenImage& screen, cv::Rect area, cv::Mat& bgr) {
     cv::Mat bgrx(screen.height, screen.width, CV_8UC4,
                  const_cast<std::uint8_t*>(screen.bgrx.data()), screen.stride);
-    cv::cvtColor(bgrx, bgr, cv::COLOR_BGRA2BGR);
-    return bgr;
+    if (area == cv::Rect(0, 0, screen.width, screen.height)) {
+        cv::cvtColor(bgrx, bgr, cv::COLOR_BGRA2BGR);
+    } else {
+        cv::Mat into = bgr(area); // a view: the conversion writes in place
+        cv::cvtColor(bgrx(area), into, cv::COLOR_BGRA2BGR);
+    }
 }
 
+const cv::Mat& screen_bgr(const platform::ScreenImage& screen) {
+    convert(screen, cv::Rect(0, 0, screen.width, screen.height), memo.bgr);
+    return memo.bgr;
+}
+
+// Scores into `result`, which may be a view into a larger map (OpenCV then writes in
+// place, its size and type being right).
 double best(const cv::Mat& image, const cv::Mat& templ, cv::Mat& result) {
     cv::matchTemplate(image, templ, result, cv::TM_CCOEFF_NORMED);
     double max = 0;
@@ -126,25 +149,27 @@ void check_sizes(const Template& t, const platform::ScreenImage& screen) {
         throw std::runtime_error("the template is larger than the screen");
 }
 
+cv::Size map_size(const cv::Mat& bgr, const Template& t) {
+    return {bgr.cols - t.bgr.cols + 1, bgr.rows - t.bgr.rows + 1};
+}
+
 // The plain whole call on a converted screen.
-double whole_score(const cv::Mat& bgr, const Template& t) {
-    static thread_local cv::Mat result;
+double whole_score(const cv::Mat& bgr, const Template& t, cv::Mat& result) {
     return best(bgr, t.bgr, result);
 }
 
-double band_score(const cv::Mat& bgr, const Template& t) {
-    const int positions = bgr.rows - t.bgr.rows + 1; // rows of the result map
-    if (positions < 2) {
-        cv::Mat result;
+double band_score(const cv::Mat& bgr, const Template& t, cv::Mat& result) {
+    const cv::Size positions = map_size(bgr, t);
+    if (positions.height < 2)
         return best(bgr, t.bgr, result);
-    }
+    result.create(positions, CV_32F);
     // Two bands of result rows, each on its own core; a band's image rows reach one
     // template height below its last result row.
-    const int split = positions / 2;
+    const int split = positions.height / 2;
     cv::Mat top = bgr.rowRange(0, split + t.bgr.rows - 1);
     cv::Mat bottom = bgr.rowRange(split, bgr.rows);
-    static thread_local cv::Mat top_result;
-    cv::Mat bottom_result;
+    cv::Mat top_result = result.rowRange(0, split);
+    cv::Mat bottom_result = result.rowRange(split, positions.height);
     double bottom_best = -1;
     std::exception_ptr failed;
     std::thread other([&] {
@@ -161,27 +186,121 @@ double band_score(const cv::Mat& bgr, const Template& t) {
     return std::max(top_best, bottom_best);
 }
 
+bool clear_of_threshold(double m) {
+    return m >= kMatchThreshold + kBandMargin || m < kMatchThreshold - kBandMargin;
+}
+
+// Bands or regions are computed with other sums than the whole call: near the threshold
+// only the whole call decides.
+double decided(const Template& t, double m) {
+    if (!clear_of_threshold(m))
+        m = whole_score(memo.bgr, t, memo.result);
+    memo.templ = &t;
+    memo.best = m;
+    memo.valid = true;
+    return m;
+}
+
+// A run of changed tiles joins the one just above it when both span the same columns:
+// one match over the two costs less than two (each match transforms the template anew).
+void add_run(std::vector<cv::Rect>& runs, cv::Rect run) {
+    for (cv::Rect& above : runs)
+        if (above.x == run.x && above.width == run.width && above.y + above.height == run.y) {
+            above.height += run.height;
+            return;
+        }
+    runs.push_back(run);
+}
+
+// The tiles of `kTile` pixels in which two screens of one size differ, as rectangles of
+// neighbouring tiles.
+constexpr int kTile = 64;
+std::vector<cv::Rect> changed_runs(const platform::ScreenImage& a, const platform::ScreenImage& b) {
+    std::vector<cv::Rect> runs;
+    for (int y0 = 0; y0 < a.height; y0 += kTile) {
+        const int y1 = std::min(a.height, y0 + kTile);
+        cv::Rect run;
+        for (int x0 = 0; x0 < a.width; x0 += kTile) {
+            const int x1 = std::min(a.width, x0 + kTile);
+            bool differs = false;
+            for (int y = y0; y < y1 && !differs; ++y) {
+                std::size_t at =
+                    static_cast<std::size_t>(y) * a.stride + static_cast<std::size_t>(x0) * 4;
+                differs = std::memcmp(a.bgrx.data() + at, b.bgrx.data() + at,
+                                      static_cast<std::size_t>(x1 - x0) * 4) != 0;
+            }
+            if (differs) {
+                run = run.empty() ? cv::Rect(x0, y0, x1 - x0, y1 - y0)
+                                  : cv::Rect(run.x, y0, x1 - run.x, y1 - y0);
+            } else if (!run.empty()) {
+                add_run(runs, run);
+                run = {};
+            }
+        }
+        if (!run.empty())
+            add_run(runs, run);
+    }
+    return runs;
+}
+
 } // namespace
 
 double match_score(const Template& t, const platform::ScreenImage& screen) {
     check_sizes(t, screen);
-    return whole_score(screen_bgr(screen), t);
+    memo.valid = false;
+    return whole_score(screen_bgr(screen), t, memo.result);
 }
 
 double band_match_score(const Template& t, const platform::ScreenImage& screen) {
     check_sizes(t, screen);
-    return band_score(screen_bgr(screen), t);
+    memo.valid = false;
+    return band_score(screen_bgr(screen), t, memo.result);
 }
 
 double fast_match_score(const Template& t, const platform::ScreenImage& screen) {
     check_sizes(t, screen);
+    memo.valid = false;
     const cv::Mat& bgr = screen_bgr(screen); // converted once for both
-    const double m = band_score(bgr, t);
-    // Bands are computed with other sums than the whole call: near the threshold only the
-    // whole call decides.
-    if (m >= kMatchThreshold + kBandMargin || m < kMatchThreshold - kBandMargin)
-        return m;
-    return whole_score(bgr, t);
+    return decided(t, band_score(bgr, t, memo.result));
+}
+
+double rematch_score(const Template& t, const platform::ScreenImage& screen,
+                     const platform::ScreenImage& previous) {
+    check_sizes(t, screen);
+    const bool same_shape = previous.width == screen.width && previous.height == screen.height &&
+                            previous.stride == screen.stride &&
+                            previous.bgrx.size() == screen.bgrx.size();
+    if (!memo.valid || memo.templ != &t || !same_shape || memo.bgr.cols != screen.width ||
+        memo.bgr.rows != screen.height)
+        return fast_match_score(t, screen);
+    const std::vector<cv::Rect> runs = changed_runs(previous, screen);
+    std::int64_t changed = 0;
+    for (const cv::Rect& r : runs)
+        changed += r.area();
+    if (changed == 0)
+        return memo.best;
+    if (changed * 4 > static_cast<std::int64_t>(screen.width) * screen.height)
+        return fast_match_score(t, screen); // much has changed: all of it again
+    memo.valid = false;
+    for (const cv::Rect& r : runs)
+        convert(screen, r, memo.bgr);
+    const cv::Size positions = map_size(memo.bgr, t);
+    for (const cv::Rect& r : runs) {
+        // The template positions whose window meets the run, and the pixels they cover.
+        const int px0 = std::max(0, r.x - t.bgr.cols + 1),
+                  px1 = std::min(positions.width, r.x + r.width);
+        const int py0 = std::max(0, r.y - t.bgr.rows + 1),
+                  py1 = std::min(positions.height, r.y + r.height);
+        if (px0 >= px1 || py0 >= py1)
+            continue;
+        cv::Mat image =
+            memo.bgr(cv::Rect(px0, py0, px1 - px0 + t.bgr.cols - 1, py1 - py0 + t.bgr.rows - 1));
+        cv::Mat into = memo.result(cv::Rect(px0, py0, px1 - px0, py1 - py0));
+        best(image, t.bgr, into);
+    }
+    double m = 0;
+    cv::minMaxLoc(memo.result, nullptr, &m);
+    return decided(t, m);
 }
 
 GateSeams opencv_gate_seams(platform::ScreenCapture capture) {
@@ -195,6 +314,7 @@ GateSeams opencv_gate_seams(platform::ScreenCapture capture) {
         .pixel = capture.pixel,
         .load_template = load_template_file,
         .score = fast_match_score,
+        .rescore = rematch_score,
     };
 }
 

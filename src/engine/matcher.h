@@ -38,6 +38,13 @@ inline constexpr double kBandMargin = 0.01;
 double band_match_score(const Template& t, const platform::ScreenImage& screen);
 double fast_match_score(const Template& t, const platform::ScreenImage& screen);
 
+// The score on `screen` when this thread's last score was taken with `t` on `previous`:
+// only the template positions whose window meets a changed tile are matched again, and
+// the same margin rule lets the whole call decide near the threshold. Anything else
+// (another template, another size, much changed) is scored as fast_match_score does.
+double rematch_score(const Template& t, const platform::ScreenImage& screen,
+                     const platform::ScreenImage& previous);
+
 // Gate seams on the X11 capture and OpenCV.
 GateSeams opencv_gate_seams(platform::ScreenCapture capture);
 

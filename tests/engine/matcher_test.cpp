@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 
 #include "engine/matcher.h"
 #include "temp_dir.h"
@@ -107,45 +108,59 @@ platform::ScreenImage from_bgr(const cv::Mat& bgr) {
     return s;
 }
 
-TEST(fast_match, decides_as_the_whole_call) {
-    TempDir d;
+// A screen of flat areas, a gradient and a noise patch at (300, 170), with templates of
+// every kind for it: present, absent, single colour, a flat area, half covered, and blends
+// of the patch with noise whose best score lies near 0.8 on both sides.
+struct MatchCases {
+    cv::Mat screen, patch, noise;
+    std::vector<std::pair<std::string, cv::Mat>> templates;
+};
+
+MatchCases match_cases(const TempDir& d) {
+    MatchCases c;
     cv::RNG rng(12345);
     const int W = 640, H = 360;
-    // A screen: flat areas, a gradient, and a noise patch at (300, 170).
-    cv::Mat screen(H, W, CV_8UC3, cv::Scalar(200, 200, 200));
+    c.screen = cv::Mat(H, W, CV_8UC3, cv::Scalar(200, 200, 200));
     for (int x = 0; x < W / 2; ++x)
-        screen.col(x).setTo(cv::Scalar(x % 256, 100, 255 - x % 256));
-    cv::Mat patch(48, 64, CV_8UC3);
-    rng.fill(patch, cv::RNG::UNIFORM, 0, 256);
-    patch.copyTo(screen(cv::Rect(300, 170, 64, 48)));
-    cv::Mat noise(48, 64, CV_8UC3);
-    rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
-    const platform::ScreenImage shot = from_bgr(screen);
+        c.screen.col(x).setTo(cv::Scalar(x % 256, 100, 255 - x % 256));
+    c.patch = cv::Mat(48, 64, CV_8UC3);
+    rng.fill(c.patch, cv::RNG::UNIFORM, 0, 256);
+    c.patch.copyTo(c.screen(cv::Rect(300, 170, 64, 48)));
+    c.noise = cv::Mat(48, 64, CV_8UC3);
+    rng.fill(c.noise, cv::RNG::UNIFORM, 0, 256);
 
-    std::vector<std::pair<std::string, cv::Mat>> templates = {
-        {"present", patch.clone()},
-        {"absent", noise.clone()},
+    c.templates = {
+        {"present", c.patch.clone()},
+        {"absent", c.noise.clone()},
         {"single colour", cv::Mat(20, 20, CV_8UC3, cv::Scalar(200, 200, 200))},
-        {"flat area", screen(cv::Rect(500, 20, 30, 30)).clone()},
-        {"small present", patch(cv::Rect(10, 10, 24, 24)).clone()},
+        {"flat area", c.screen(cv::Rect(500, 20, 30, 30)).clone()},
+        {"small present", c.patch(cv::Rect(10, 10, 24, 24)).clone()},
     };
-    cv::Mat half = patch.clone();
+    cv::Mat half = c.patch.clone();
     half(cv::Rect(0, 0, 32, 48)).setTo(cv::Scalar(0, 0, 0));
-    templates.emplace_back("half covered", half);
-    // Blends of the patch with noise whose score lies near 0.8, both sides; the blend is
-    // found on a small crop around the patch, where its best score is.
-    const platform::ScreenImage around = from_bgr(screen(cv::Rect(290, 160, 84, 68)).clone());
+    c.templates.emplace_back("half covered", half);
+    // The blend is found on a small crop around the patch, where its best score is.
+    const platform::ScreenImage around = from_bgr(c.screen(cv::Rect(290, 160, 84, 68)).clone());
     for (double target : {0.798, 0.799, 0.7995, 0.8005, 0.801, 0.802, 0.785, 0.815}) {
         double lo = 0, hi = 1;
         cv::Mat blend;
         for (int i = 0; i < 30; ++i) {
             double a = (lo + hi) / 2;
-            cv::addWeighted(patch, a, noise, 1 - a, 0, blend);
+            cv::addWeighted(c.patch, a, c.noise, 1 - a, 0, blend);
             double s = match_score(*as_template(d, blend, W, H), around);
             (s < target ? lo : hi) = a;
         }
-        templates.emplace_back("blend near " + std::to_string(target), blend.clone());
+        c.templates.emplace_back("blend near " + std::to_string(target), blend.clone());
     }
+    return c;
+}
+
+TEST(fast_match, decides_as_the_whole_call) {
+    TempDir d;
+    const MatchCases c = match_cases(d);
+    const int W = c.screen.cols, H = c.screen.rows;
+    const platform::ScreenImage shot = from_bgr(c.screen);
+    const auto& templates = c.templates;
     double worst_above_half = 0;
     for (const auto& [name, m] : templates) {
         auto t = as_template(d, m, W, H);
@@ -162,6 +177,65 @@ TEST(fast_match, decides_as_the_whole_call) {
     // decide alone.
     EXPECT_LT(worst_above_half, kBandMargin / 10);
     std::printf("largest band difference above 0.5: %.2e\n", worst_above_half);
+}
+
+// A wait's polls: each screen differs from the one before by a small change (noise, a
+// caret-sized line, the patch drawn again elsewhere, the patch erased, part of it
+// covered, a blend painted in) or by a large one; re-matching only around the change
+// decides every poll as the whole call does.
+TEST(rematch, decides_as_the_whole_call_through_a_wait) {
+    TempDir d;
+    const MatchCases c = match_cases(d);
+    const int W = c.screen.cols, H = c.screen.rows;
+    std::vector<cv::Mat> screens = {c.screen.clone()};
+    auto next = [&screens](const std::function<void(cv::Mat&)>& change) {
+        cv::Mat s = screens.back().clone();
+        change(s);
+        screens.push_back(s);
+    };
+    cv::RNG rng(7);
+    next([&](cv::Mat& s) { rng.fill(s(cv::Rect(40, 40, 10, 10)), cv::RNG::UNIFORM, 0, 256); });
+    next([](cv::Mat& s) { s(cv::Rect(600, 300, 1, 14)).setTo(cv::Scalar(0, 0, 0)); });
+    next([&](cv::Mat& s) { c.patch.copyTo(s(cv::Rect(100, 250, 64, 48))); });
+    next([](cv::Mat& s) { s(cv::Rect(300, 170, 64, 48)).setTo(cv::Scalar(200, 200, 200)); });
+    // Covered on its right, then (drawn again) on its bottom: the best position lies up
+    // or left of the changed tiles, in tiles that did not change.
+    next([](cv::Mat& s) { s(cv::Rect(132, 250, 32, 48)).setTo(cv::Scalar(0, 0, 0)); });
+    next([&](cv::Mat& s) { c.patch.copyTo(s(cv::Rect(200, 120, 64, 48))); });
+    next([](cv::Mat& s) { s(cv::Rect(200, 144, 64, 24)).setTo(cv::Scalar(0, 0, 0)); });
+    next([](cv::Mat& s) { s(cv::Rect(600, 300, 1, 14)).setTo(cv::Scalar(200, 200, 200)); });
+    for (std::size_t i = 6; i < c.templates.size(); ++i) { // each blend painted in turn
+        const cv::Mat& blend = c.templates[i].second;
+        next([&](cv::Mat& s) { blend.copyTo(s(cv::Rect(450, 60, blend.cols, blend.rows))); });
+    }
+    next([&](cv::Mat& s) { rng.fill(s(cv::Rect(0, 0, W / 2, H)), cv::RNG::UNIFORM, 0, 256); });
+    next([&](cv::Mat& s) { c.patch.copyTo(s(cv::Rect(500, 300, 64, 48))); });
+    std::vector<platform::ScreenImage> shots;
+    for (const cv::Mat& s : screens)
+        shots.push_back(from_bgr(s));
+
+    double worst_above_half = 0;
+    int present_polls = 0;
+    for (const auto& [name, m] : c.templates) {
+        auto t = as_template(d, m, W, H);
+        ASSERT_TRUE(t) << name;
+        std::vector<double> whole;
+        for (const auto& shot : shots)
+            whole.push_back(match_score(*t, shot)); // the plain call, before any memory
+        double score = fast_match_score(*t, shots[0]);
+        EXPECT_EQ(score >= kMatchThreshold, whole[0] >= kMatchThreshold) << name;
+        for (std::size_t i = 1; i < shots.size(); ++i) {
+            score = rematch_score(*t, shots[i], shots[i - 1]);
+            EXPECT_EQ(score >= kMatchThreshold, whole[i] >= kMatchThreshold)
+                << name << ", poll " << i << ": whole " << whole[i] << ", re-matched " << score;
+            present_polls += whole[i] >= kMatchThreshold;
+            if (whole[i] > 0.5)
+                worst_above_half = std::max(worst_above_half, std::abs(score - whole[i]));
+        }
+    }
+    EXPECT_GT(present_polls, 10); // the sequence shows templates both found and not
+    EXPECT_LT(worst_above_half, kBandMargin / 10);
+    std::printf("largest re-match difference above 0.5: %.2e\n", worst_above_half);
 }
 
 } // namespace
