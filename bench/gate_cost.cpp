@@ -130,9 +130,7 @@ int main(int argc, char** argv) {
                 g.seams.capture(scratch);
                 volatile bool same = scratch.bgrx == a.bgrx;
                 (void)same;
-                const platform::ScreenImage& now = at_b ? a : b;
-                const platform::ScreenImage& before = at_b ? b : a;
-                rematch_score(*t, now, before);
+                remembered_score(*t, at_b ? a : b);
                 at_b = !at_b;
             }));
         std::string what =

@@ -52,8 +52,7 @@ bool image_check(Gate& g, const ClickerSettings& s) {
             capture(g);
             // The same screen and the same template give the same score.
             if (!same_image(g.screen, g.previous))
-                score = g.seams.rescore ? g.seams.rescore(*tmpl, g.screen, g.previous)
-                                        : g.seams.score(*tmpl, g.screen);
+                score = g.seams.score(*tmpl, g.screen);
             return score >= kMatchThreshold;
         });
     } catch (...) {

@@ -28,11 +28,6 @@ struct GateSeams {
     // The best match score (TM_CCOEFF_NORMED) of the template anywhere on the screen;
     // throws when it cannot be computed.
     std::function<double(const Template& t, const platform::ScreenImage& screen)> score;
-    // Optional, in a wait: the score on `screen` when the last one was taken with the same
-    // template on `previous` (the same decision as `score`, found sooner).
-    std::function<double(const Template& t, const platform::ScreenImage& screen,
-                         const platform::ScreenImage& previous)>
-        rescore = {};
 };
 
 inline constexpr double kMatchThreshold = 0.8;

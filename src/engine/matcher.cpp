@@ -108,10 +108,14 @@ std::shared_ptr<const Template> load_template_file(const std::string& path, int 
 
 namespace {
 
-// What the last score on this thread was taken on: the converted screen and the whole
-// map of scores, so that a wait's next poll re-matches only around what changed.
+// What the last score on this thread was taken on: the template, the screen as captured
+// and converted, and the whole map of scores, so that the next score on a screen that
+// changed in a few places re-matches only around those places.
 struct Memo {
-    const Template* templ = nullptr;
+    cv::Mat templ;
+    std::vector<std::uint8_t> raw; // the screen as captured
+    int width = 0, height = 0;
+    std::size_t stride = 0;
     cv::Mat bgr;
     cv::Mat result; // CV_32F, one score per template position
     double best = 0;
@@ -195,10 +199,25 @@ bool clear_of_threshold(double m) {
 double decided(const Template& t, double m) {
     if (!clear_of_threshold(m))
         m = whole_score(memo.bgr, t, memo.result);
-    memo.templ = &t;
     memo.best = m;
     memo.valid = true;
     return m;
+}
+
+bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
+    if (a.size() != b.size() || a.type() != b.type())
+        return false;
+    for (int r = 0; r < a.rows; ++r)
+        if (std::memcmp(a.ptr(r), b.ptr(r), a.cols * a.elemSize()) != 0)
+            return false;
+    return true;
+}
+
+void remember_screen(const platform::ScreenImage& screen) {
+    memo.raw = screen.bgrx;
+    memo.width = screen.width;
+    memo.height = screen.height;
+    memo.stride = screen.stride;
 }
 
 // A run of changed tiles joins the one just above it when both span the same columns:
@@ -212,10 +231,10 @@ void add_run(std::vector<cv::Rect>& runs, cv::Rect run) {
     runs.push_back(run);
 }
 
-// The tiles of `kTile` pixels in which two screens of one size differ, as rectangles of
-// neighbouring tiles.
+// The tiles of `kTile` pixels in which a screen differs from one of the same size kept
+// before, as rectangles of neighbouring tiles.
 constexpr int kTile = 64;
-std::vector<cv::Rect> changed_runs(const platform::ScreenImage& a, const platform::ScreenImage& b) {
+std::vector<cv::Rect> changed_runs(const platform::ScreenImage& a, const std::uint8_t* before) {
     std::vector<cv::Rect> runs;
     for (int y0 = 0; y0 < a.height; y0 += kTile) {
         const int y1 = std::min(a.height, y0 + kTile);
@@ -226,7 +245,7 @@ std::vector<cv::Rect> changed_runs(const platform::ScreenImage& a, const platfor
             for (int y = y0; y < y1 && !differs; ++y) {
                 std::size_t at =
                     static_cast<std::size_t>(y) * a.stride + static_cast<std::size_t>(x0) * 4;
-                differs = std::memcmp(a.bgrx.data() + at, b.bgrx.data() + at,
+                differs = std::memcmp(a.bgrx.data() + at, before + at,
                                       static_cast<std::size_t>(x1 - x0) * 4) != 0;
             }
             if (differs) {
@@ -261,29 +280,37 @@ double fast_match_score(const Template& t, const platform::ScreenImage& screen) 
     check_sizes(t, screen);
     memo.valid = false;
     const cv::Mat& bgr = screen_bgr(screen); // converted once for both
-    return decided(t, band_score(bgr, t, memo.result));
+    const double m = band_score(bgr, t, memo.result);
+    if (!same_pixels(memo.templ, t.bgr))
+        memo.templ = t.bgr.clone();
+    remember_screen(screen);
+    return decided(t, m);
 }
 
-double rematch_score(const Template& t, const platform::ScreenImage& screen,
-                     const platform::ScreenImage& previous) {
+double remembered_score(const Template& t, const platform::ScreenImage& screen) {
     check_sizes(t, screen);
-    const bool same_shape = previous.width == screen.width && previous.height == screen.height &&
-                            previous.stride == screen.stride &&
-                            previous.bgrx.size() == screen.bgrx.size();
-    if (!memo.valid || memo.templ != &t || !same_shape || memo.bgr.cols != screen.width ||
-        memo.bgr.rows != screen.height)
+    if (!memo.valid || memo.width != screen.width || memo.height != screen.height ||
+        memo.stride != screen.stride || memo.raw.size() != screen.bgrx.size() ||
+        !same_pixels(memo.templ, t.bgr))
         return fast_match_score(t, screen);
-    const std::vector<cv::Rect> runs = changed_runs(previous, screen);
+    const std::vector<cv::Rect> runs = changed_runs(screen, memo.raw.data());
     std::int64_t changed = 0;
     for (const cv::Rect& r : runs)
         changed += r.area();
     if (changed == 0)
-        return memo.best;
+        return memo.best; // the same screen and the same template: the same score
     if (changed * 4 > static_cast<std::int64_t>(screen.width) * screen.height)
         return fast_match_score(t, screen); // much has changed: all of it again
     memo.valid = false;
-    for (const cv::Rect& r : runs)
+    for (const cv::Rect& r : runs) {
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            std::size_t at =
+                static_cast<std::size_t>(y) * screen.stride + static_cast<std::size_t>(r.x) * 4;
+            std::memcpy(memo.raw.data() + at, screen.bgrx.data() + at,
+                        static_cast<std::size_t>(r.width) * 4);
+        }
         convert(screen, r, memo.bgr);
+    }
     const cv::Size positions = map_size(memo.bgr, t);
     for (const cv::Rect& r : runs) {
         // The template positions whose window meets the run, and the pixels they cover.
@@ -313,8 +340,7 @@ GateSeams opencv_gate_seams(platform::ScreenCapture capture) {
         .capture = capture.capture,
         .pixel = capture.pixel,
         .load_template = load_template_file,
-        .score = fast_match_score,
-        .rescore = rematch_score,
+        .score = remembered_score,
     };
 }
 

@@ -38,12 +38,13 @@ inline constexpr double kBandMargin = 0.01;
 double band_match_score(const Template& t, const platform::ScreenImage& screen);
 double fast_match_score(const Template& t, const platform::ScreenImage& screen);
 
-// The score on `screen` when this thread's last score was taken with `t` on `previous`:
-// only the template positions whose window meets a changed tile are matched again, and
-// the same margin rule lets the whole call decide near the threshold. Anything else
-// (another template, another size, much changed) is scored as fast_match_score does.
-double rematch_score(const Template& t, const platform::ScreenImage& screen,
-                     const platform::ScreenImage& previous);
+// The same decision, found sooner when this thread's last score was taken with a template
+// of the same pixels on a screen of the same size: when the screen is the same, the same
+// score; when it changed in a few places, only the template positions whose window meets a
+// changed tile are matched again (the same margin rule lets the whole call decide near
+// the threshold); anything else is scored as fast_match_score does. The last screen and
+// score map are kept per thread.
+double remembered_score(const Template& t, const platform::ScreenImage& screen);
 
 // Gate seams on the X11 capture and OpenCV.
 GateSeams opencv_gate_seams(platform::ScreenCapture capture);

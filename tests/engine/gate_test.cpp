@@ -181,24 +181,6 @@ TEST(condition_gate, image_check_rows) {
          false,
          {"exists /t.png", "capture", "load /t.png 100x50", "match", "nap 100", "capture",
           "nap 100", "capture"}},
-        {"waiting: a changed screen is re-matched against the poll before, when it can be",
-         [](Rig& r) {
-             r.scores = {0.3, 0.9};
-             r.g.seams.rescore = [&r](const Template& t, const platform::ScreenImage& now,
-                                      const platform::ScreenImage& before) {
-                 // `before` is the screen of the last score: the frame before this one.
-                 r.rec.add(now.bgrx[0] == before.bgrx[0] + 1 ? "rematch"
-                                                             : "rematch, wrong screens");
-                 return r.g.seams.score(t, now); // adds "match", gives the next score
-             };
-             r.with([](ClickerSettings& s) {
-                 image_on(s);
-                 s.wait_indefinitely = true;
-             });
-         },
-         true,
-         {"exists /t.png", "capture", "load /t.png 100x50", "match", "nap 100", "capture",
-          "rematch", "match"}},
         {"waiting: a failure during the wait passes",
          [](Rig& r) {
              r.scores = {0.3, -1};

@@ -221,11 +221,11 @@ TEST(rematch, decides_as_the_whole_call_through_a_wait) {
         ASSERT_TRUE(t) << name;
         std::vector<double> whole;
         for (const auto& shot : shots)
-            whole.push_back(match_score(*t, shot)); // the plain call, before any memory
-        double score = fast_match_score(*t, shots[0]);
+            whole.push_back(match_score(*t, shot));    // the plain call, before any memory
+        double score = remembered_score(*t, shots[0]); // a new template: all of it
         EXPECT_EQ(score >= kMatchThreshold, whole[0] >= kMatchThreshold) << name;
         for (std::size_t i = 1; i < shots.size(); ++i) {
-            score = rematch_score(*t, shots[i], shots[i - 1]);
+            score = remembered_score(*t, shots[i]);
             EXPECT_EQ(score >= kMatchThreshold, whole[i] >= kMatchThreshold)
                 << name << ", poll " << i << ": whole " << whole[i] << ", re-matched " << score;
             present_polls += whole[i] >= kMatchThreshold;
