@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
            .clock = system_clock(),
            .seams = opencv_gate_seams(platform::x11_screen_capture())};
     g.clock.sleep_ms = [](std::int64_t) {}; // the failed check's interval is not the cost
-    if (argc > 2 && std::string(argv[2]) == "plain")
-        g.seams.score = match_score;
+    // Every image check below matches the whole screen again: the banded call (or with
+    // "plain", the plain whole call), not the remembered one.
+    g.seams.score = argc > 2 && std::string(argv[2]) == "plain" ? match_score : fast_match_score;
     char dir[] = "/tmp/varnok-bench-XXXXXX";
     if (!mkdtemp(dir))
         return 1;
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
         std::vector<double> ms;
         for (int i = 0; i < rounds; ++i)
             ms.push_back(time_ms([&] { condition_gate(g); }));
-        std::string what = "image check, absent " + std::to_string(w) + "x" + std::to_string(h);
+        std::string what = "image check, full re-match, absent " + std::to_string(w) + "x" +
+                           std::to_string(h);
         report(what.c_str(), ms);
         unlink(path.c_str());
     }
