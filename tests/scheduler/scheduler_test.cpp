@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 #include <vector>
@@ -24,20 +25,18 @@ TEST(parse_time, strict_format) {
 }
 
 // Every text of up to five characters over the characters that matter, against the
-// format written as a regular expression.
+// format as sscanf reads it: one or two digits, a colon, one or two digits, nothing more.
 TEST(parse_time, every_short_text_over_its_alphabet) {
     const std::string alphabet = "01234569: +a";
-    const std::regex format("([0-9]{1,2}):([0-9]{1,2})");
     std::string text;
     long checked = 0;
     auto visit = [&](auto&& self, std::size_t left) -> void {
-        std::smatch m;
+        char h[3] = {}, m[3] = {};
+        int used = -1;
         std::optional<TimeOfDay> want;
-        if (std::regex_match(text, m, format)) {
-            int h = std::stoi(m[1]), mi = std::stoi(m[2]);
-            if (h <= 23 && mi <= 59)
-                want = TimeOfDay{h, mi};
-        }
+        if (std::sscanf(text.c_str(), "%2[0-9]:%2[0-9]%n", h, m, &used) == 2 &&
+            used == static_cast<int>(text.size()) && std::atoi(h) <= 23 && std::atoi(m) <= 59)
+            want = TimeOfDay{std::atoi(h), std::atoi(m)};
         ASSERT_EQ(parse_time(text), want) << "\"" << text << "\"";
         ++checked;
         if (left == 0)
