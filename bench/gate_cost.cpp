@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
         std::vector<double> ms;
         for (int i = 0; i < rounds; ++i)
             ms.push_back(time_ms([&] { condition_gate(g); }));
-        std::string what = "image check, full re-match, absent " + std::to_string(w) + "x" +
-                           std::to_string(h);
+        std::string what =
+            "image check, full re-match, absent " + std::to_string(w) + "x" + std::to_string(h);
         report(what.c_str(), ms);
         unlink(path.c_str());
     }

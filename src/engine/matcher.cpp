@@ -2,7 +2,6 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/utils/logger.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -12,9 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/files.h"
+#include "core/report.h"
 
 namespace varnok {
 
@@ -50,6 +52,37 @@ void quiet_opencv() {
         return true;
     }();
     (void)once;
+}
+
+using DecodeBgr = bool (*)(const unsigned char* bytes, std::size_t size, cv::Mat* out);
+
+std::string program_dir() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return {};
+    std::string path(buf, static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// The decoder module, loaded once: beside the program, else where the build put it. When
+// neither loads, one line says so and no template is ever read (image checks pass).
+DecodeBgr decoder() {
+    static const DecodeBgr fn = []() -> DecodeBgr {
+        std::string tried;
+        for (const std::string& path :
+             {program_dir() + VARNOK_CODECS_NAME, std::string(VARNOK_CODECS_BUILT)}) {
+            if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+                if (void* f = dlsym(module, "varnok_decode_bgr"))
+                    return reinterpret_cast<DecodeBgr>(f);
+            const char* why = dlerror();
+            tried += (tried.empty() ? "" : "; ") + std::string(why ? why : path);
+        }
+        report_error("cannot load the image decoder, image conditions cannot see templates: " +
+                     tried);
+        return nullptr;
+    }();
+    return fn;
 }
 
 } // namespace
@@ -94,13 +127,11 @@ std::shared_ptr<const Template> load_template_file(const std::string& path, int 
     if (auto size = declared_image_size(*bytes);
         size && (size->width > screen_width || size->height > screen_height))
         return nullptr;
-    cv::Mat raw(1, static_cast<int>(bytes->size()), CV_8UC1, bytes->data());
     auto t = std::make_shared<Template>();
-    try {
-        t->bgr = cv::imdecode(raw, cv::IMREAD_COLOR);
-    } catch (const cv::Exception&) {
+    DecodeBgr decode = decoder();
+    if (!decode ||
+        !decode(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size(), &t->bgr))
         return nullptr;
-    }
     if (t->bgr.empty() || t->bgr.cols > screen_width || t->bgr.rows > screen_height)
         return nullptr;
     return t;
