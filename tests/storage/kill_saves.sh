@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Saves cut short by SIGKILL, ROUNDS times (300 unless given): after every kill, each of
 # the settings file, the profile and the macro export holds exactly one of its two
-# versions (once a file exists it never goes missing again), and the profile list shows
+# versions (none goes missing), and the profile list shows
 # nothing but "Default" and the profile, whatever temporaries the kills left behind.
 # Usage: kill_saves.sh SAVE_LOOP_BINARY [ROUNDS]
 set -u
@@ -12,22 +12,25 @@ trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/app" "$dir/versions"
 "$harness" --versions "$dir/versions" || { echo "FAIL: the harness did not write the versions"; exit 1; }
 files=(Varnok.ini profile_kept.ini export.varnokmacro)
-declare -A existed=()
+
+# One whole save first: every file exists from then on. Its time (start-up included, much
+# longer in a sanitizer build) sets how late a kill may come: up to two saves in.
+t0=$(date +%s%N)
+"$harness" --once "$dir/app" || { echo "FAIL: the first save failed"; exit 1; }
+window=$((($(date +%s%N) - t0) * 2 / 1000000))
+[ "$window" -ge 120 ] || window=120
+echo "one save takes about $((window / 2)) ms; kills come within $window ms"
 
 RANDOM=$$
 for round in $(seq "$rounds"); do
   "$harness" --loop "$dir/app" &
   pid=$!
-  # A kill at a random moment: anywhere from start-up to many saves in.
-  sleep "0.$(printf '%03d' $((RANDOM % 120)))"
+  # A kill at a random moment: anywhere from start-up to a few saves in.
+  sleep "$(awk -v ms=$((RANDOM % window)) 'BEGIN { printf "%.3f", ms / 1000 }')"
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null
   for f in "${files[@]}"; do
-    if [ ! -e "$dir/app/$f" ]; then
-      [ -z "${existed[$f]:-}" ] || { echo "FAIL: round $round: $f went missing"; exit 1; }
-      continue
-    fi
-    existed[$f]=1
+    [ -e "$dir/app/$f" ] || { echo "FAIL: round $round: $f went missing"; exit 1; }
     cmp -s "$dir/app/$f" "$dir/versions/$f.0" || cmp -s "$dir/app/$f" "$dir/versions/$f.1" ||
       { echo "FAIL: round $round: $f holds neither version ($(stat -c %s "$dir/app/$f") bytes)"; exit 1; }
   done
@@ -38,5 +41,4 @@ for round in $(seq "$rounds"); do
   esac
 done
 left=$(find "$dir/app" -name '.varnok-save-*' | wc -l)
-[ ${#existed[@]} -eq 3 ] || { echo "FAIL: not every file was ever saved"; exit 1; }
 echo "ok: $rounds kills, every file whole; $left temporaries left behind, none listed"

@@ -3,6 +3,7 @@
 // two versions of each, until it is killed.
 //   save_loop --versions DIR   writes each file's two versions, byte for byte, into DIR
 //                              as <name>.0 and <name>.1
+//   save_loop --once DIR       saves version 0 into DIR once
 //   save_loop --loop DIR       saves into DIR until killed
 //   save_loop --list DIR       prints the profile list the window would show
 #include <cstdio>
@@ -62,7 +63,7 @@ void write_plain(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: save_loop --versions|--loop|--list DIR\n");
+        std::fprintf(stderr, "usage: save_loop --versions|--once|--loop|--list DIR\n");
         return 2;
     }
     std::string mode = argv[1], dir = argv[2];
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (mode == "--once")
+        return save_all(dir, 0) ? 0 : 1;
     if (mode == "--loop") {
         // Start from the version the files do not hold, so every round changes them.
         std::string error;
