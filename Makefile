@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVARNOK_WERROR=$(WERROR)
 
-.PHONY: all deps test-deps build run test check format check-format check-sanitizers check-fuzz-corpus fuzz soak bench clean install uninstall
+.PHONY: all deps test-deps build run test check format check-format check-sanitizers check-fuzz-corpus fuzz soak churn bench clean install uninstall
 
 all: build
 
@@ -36,7 +36,12 @@ uninstall:
 test: test-deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)
-	cd $(BUILD) && ctest --output-on-failure --timeout 600
+	cd $(BUILD) && ctest --output-on-failure --timeout 600 -LE churn
+
+# No growth from 50 rounds of churn (threads, files, X clients and resources).
+churn: build
+	bash scripts/install-deps.sh --test
+	cd $(BUILD) && ctest --output-on-failure -L churn
 
 # Contributors' gate: formatting, both sanitizer builds of the test suite, and the fuzz
 # targets replayed over their seeds.
