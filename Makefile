@@ -36,7 +36,7 @@ uninstall:
 test: test-deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)
-	cd $(BUILD) && ctest --output-on-failure --timeout 600 -LE churn
+	cd $(BUILD) && ctest --output-on-failure --timeout 600
 
 # No growth from 50 rounds of churn (threads, files, X clients and resources).
 churn: build
