@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
            .clock = system_clock(),
            .seams = opencv_gate_seams(platform::x11_screen_capture())};
     g.clock.sleep_ms = [](std::int64_t) {}; // the failed check's interval is not the cost
-    // Every image check below matches the whole screen again: the banded call (or with
+    // Every image check below matches the whole screen again: the tiled call (or with
     // "plain", the plain whole call), not the remembered one.
     g.seams.score = argc > 2 && std::string(argv[2]) == "plain" ? match_score : fast_match_score;
     char dir[] = "/tmp/varnok-bench-XXXXXX";
@@ -93,21 +93,27 @@ int main(int argc, char** argv) {
     }
     std::printf("peak memory added by the image checks: %ld MB\n",
                 (peak_rss_kb() - rss_before) / 1024);
-    // A poll of a wait on an unchanged screen: capture, compare, no match.
+    // A poll of a wait on an unchanged screen (the template absent): the capture, and the
+    // score, remembered.
     {
-        std::vector<double> ms;
+        cv::Mat noise(64, 64, CV_8UC3);
+        cv::randu(noise, 0, 256);
+        std::string path = std::string(dir) + "/u.png";
+        cv::imwrite(path, noise);
+        auto t = load_template_file(path, probe.width, probe.height);
+        unlink(path.c_str());
         g.seams.capture(g.screen);
+        remembered_score(*t, g.screen);
+        std::vector<double> ms;
         for (int i = 0; i < rounds * 5; ++i)
             ms.push_back(time_ms([&] {
-                std::swap(g.previous, g.screen);
                 g.seams.capture(g.screen);
-                volatile bool same = g.screen.bgrx == g.previous.bgrx;
-                (void)same;
+                remembered_score(*t, g.screen);
             }));
         report("wait poll, unchanged screen (no match)", ms);
     }
-    // A poll of a wait after a 100x100 change (the template absent): capture, compare,
-    // and the re-match around the change, the screen switching between two images.
+    // A poll of a wait after a 100x100 change (the template absent): a capture, and the
+    // re-match around the change, the screen switching between two images.
     for (auto [w, h] : {std::pair{24, 24}, std::pair{64, 64}, std::pair{200, 150}}) {
         cv::Mat noise(h, w, CV_8UC3);
         cv::randu(noise, 0, 256);
@@ -130,8 +136,6 @@ int main(int argc, char** argv) {
         for (int i = 0; i < rounds * 5; ++i)
             ms.push_back(time_ms([&] {
                 g.seams.capture(scratch);
-                volatile bool same = scratch.bgrx == a.bgrx;
-                (void)same;
                 remembered_score(*t, at_b ? a : b);
                 at_b = !at_b;
             }));

@@ -1,6 +1,5 @@
 #include "engine/gate.h"
 
-#include <cstring>
 #include <stdexcept>
 
 namespace varnok {
@@ -8,12 +7,6 @@ namespace {
 
 bool waiting_may_go_on(const Gate& g) {
     return g.run.clicking.load() && !g.run.paused.load();
-}
-
-bool same_image(const platform::ScreenImage& a, const platform::ScreenImage& b) {
-    return a.width == b.width && a.height == b.height && a.stride == b.stride &&
-           a.bgrx.size() == b.bgrx.size() &&
-           std::memcmp(a.bgrx.data(), b.bgrx.data(), a.bgrx.size()) == 0;
 }
 
 // A failed check: without waiting, one interval and no click; with waiting, a poll every
@@ -48,12 +41,8 @@ bool image_check(Gate& g, const ClickerSettings& s) {
         if (score >= kMatchThreshold)
             return true;
         return after_failure(g, s, [&] {
-            std::swap(g.previous, g.screen);
             capture(g);
-            // The same screen and the same template give the same score.
-            if (!same_image(g.screen, g.previous))
-                score = g.seams.score(*tmpl, g.screen);
-            return score >= kMatchThreshold;
+            return g.seams.score(*tmpl, g.screen) >= kMatchThreshold;
         });
     } catch (...) {
         return true; // any failure lets the check pass, quietly

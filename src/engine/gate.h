@@ -26,7 +26,8 @@ struct GateSeams {
                                                   int screen_height)>
         load_template;
     // The best match score (TM_CCOEFF_NORMED) of the template anywhere on the screen;
-    // throws when it cannot be computed.
+    // throws when it cannot be computed. A wait asks again after each capture: what did
+    // not change need not be matched again.
     std::function<double(const Template& t, const platform::ScreenImage& screen)> score;
 };
 
@@ -38,9 +39,8 @@ struct Gate {
     SettingsStore& settings;
     Clock clock = {};
     GateSeams seams = {};
-    // The worker's kept buffers: the newest capture and the one before it.
+    // The worker's kept capture buffer.
     platform::ScreenImage screen = {};
-    platform::ScreenImage previous = {};
 };
 
 // True: click. Runs on the click worker's thread only; reports nothing.

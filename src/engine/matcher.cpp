@@ -5,6 +5,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -139,6 +141,23 @@ std::shared_ptr<const Template> load_template_file(const std::string& path, int 
 
 namespace {
 
+// The template's side of a tiled correlation: each channel, less its mean, transformed
+// once at the tile's transform size, and the norms the scores are divided by.
+struct Spectra {
+    cv::Mat templ; // the pixels these were made from
+    cv::Size tile; // the transform size
+    cv::Mat channel[3];
+    double mean[3] = {};
+    double norm = 0;   // the template's deviation, scaled as the whole call scales it
+    bool flat = false; // a single-colour template scores 1 everywhere
+};
+
+// One worker's buffers for a tile.
+struct TileScratch {
+    cv::Mat plane, spectrum[3], sum, product, correlation;
+    cv::Mat sums, squares; // allocated for a whole tile; smaller tiles use a corner
+};
+
 // What the last score on this thread was taken on: the template, the screen as captured
 // and converted, and the whole map of scores, so that the next score on a screen that
 // changed in a few places re-matches only around those places.
@@ -151,8 +170,11 @@ struct Memo {
     cv::Mat result; // CV_32F, one score per template position
     double best = 0;
     bool valid = false;
+    Spectra spectra;
+    TileScratch scratch[2];
 };
 thread_local Memo memo;
+thread_local std::uint64_t scored = 0; // template positions scored on this thread
 
 void convert(const platform::ScreenImage& screen, cv::Rect area, cv::Mat& bgr) {
     cv::Mat bgrx(screen.height, screen.width, CV_8UC4,
@@ -174,6 +196,7 @@ const cv::Mat& screen_bgr(const platform::ScreenImage& screen) {
 // place, its size and type being right).
 double best(const cv::Mat& image, const cv::Mat& templ, cv::Mat& result) {
     cv::matchTemplate(image, templ, result, cv::TM_CCOEFF_NORMED);
+    scored += result.total();
     double max = 0;
     cv::minMaxLoc(result, nullptr, &max);
     return max;
@@ -193,46 +216,11 @@ double whole_score(const cv::Mat& bgr, const Template& t, cv::Mat& result) {
     return best(bgr, t.bgr, result);
 }
 
-double band_score(const cv::Mat& bgr, const Template& t, cv::Mat& result) {
-    const cv::Size positions = map_size(bgr, t);
-    if (positions.height < 2)
-        return best(bgr, t.bgr, result);
-    result.create(positions, CV_32F);
-    // Two bands of result rows, each on its own core; a band's image rows reach one
-    // template height below its last result row.
-    const int split = positions.height / 2;
-    cv::Mat top = bgr.rowRange(0, split + t.bgr.rows - 1);
-    cv::Mat bottom = bgr.rowRange(split, bgr.rows);
-    cv::Mat top_result = result.rowRange(0, split);
-    cv::Mat bottom_result = result.rowRange(split, positions.height);
-    double bottom_best = -1;
-    std::exception_ptr failed;
-    std::thread other([&] {
-        try {
-            bottom_best = best(bottom, t.bgr, bottom_result);
-        } catch (...) {
-            failed = std::current_exception();
-        }
-    });
-    double top_best = best(top, t.bgr, top_result);
-    other.join();
-    if (failed)
-        std::rethrow_exception(failed);
-    return std::max(top_best, bottom_best);
-}
-
-bool clear_of_threshold(double m) {
-    return m >= kMatchThreshold + kBandMargin || m < kMatchThreshold - kBandMargin;
-}
-
-// Bands or regions are computed with other sums than the whole call: near the threshold
-// only the whole call decides.
-double decided(const Template& t, double m) {
-    if (!clear_of_threshold(m))
-        m = whole_score(memo.bgr, t, memo.result);
-    memo.best = m;
-    memo.valid = true;
-    return m;
+// A transform size about four template sizes wide and high, at least 256 (larger tiles
+// waste less on their overlap, smaller ones transform faster), and no more than the
+// screen needs.
+int transform_length(int template_length, int screen_length) {
+    return cv::getOptimalDFTSize(std::min(std::max(256, 4 * template_length), screen_length));
 }
 
 bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
@@ -242,6 +230,156 @@ bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
         if (std::memcmp(a.ptr(r), b.ptr(r), a.cols * a.elemSize()) != 0)
             return false;
     return true;
+}
+
+const Spectra& spectra_of(const Template& t, cv::Size screen) {
+    Spectra& s = memo.spectra;
+    const cv::Size tile(transform_length(t.bgr.cols, screen.width),
+                        transform_length(t.bgr.rows, screen.height));
+    if (s.tile == tile && same_pixels(s.templ, t.bgr))
+        return s;
+    s.templ = t.bgr.clone();
+    s.tile = tile;
+    // The deviation and norm as the whole call takes them, so that flat windows and
+    // single-colour templates come out the same.
+    cv::Scalar mean, deviation;
+    cv::meanStdDev(t.bgr, mean, deviation);
+    const double variance =
+        deviation[0] * deviation[0] + deviation[1] * deviation[1] + deviation[2] * deviation[2];
+    s.flat = variance < DBL_EPSILON;
+    const double inv_area = 1.0 / (static_cast<double>(t.bgr.rows) * t.bgr.cols);
+    s.norm = std::sqrt(variance) / std::sqrt(inv_area);
+    cv::Mat planes[3];
+    cv::split(t.bgr, planes);
+    for (int k = 0; k < 3; ++k) {
+        s.mean[k] = mean[k];
+        cv::Mat padded = cv::Mat::zeros(tile, CV_32F);
+        planes[k].convertTo(padded(cv::Rect(0, 0, t.bgr.cols, t.bgr.rows)), CV_32F, 1.0, -mean[k]);
+        cv::dft(padded, s.channel[k], 0, t.bgr.rows);
+    }
+    return s;
+}
+
+// The scores of the template positions in `block` (a rectangle of the map), written
+// into `result`; returns their best. The correlation of each screen channel with the
+// template's channel less its mean is one product of spectra; the three products are
+// summed before one inverse transform. Window sums come from exact integrals, and the
+// score is normalised as the whole call normalises it.
+double tile_score(const cv::Mat& bgr, const Spectra& s, cv::Rect block, cv::Mat& result,
+                  TileScratch& w) {
+    const int tw = s.templ.cols, th = s.templ.rows;
+    const cv::Mat region =
+        bgr(cv::Rect(block.x, block.y, block.width + tw - 1, block.height + th - 1));
+    w.plane.create(s.tile, CV_32F);
+    for (int k = 0; k < 3; ++k) {
+        // The channel less 128: the same correlation with a mean-free template, in
+        // smaller numbers. Columns and rows past the region never reach a kept score.
+        for (int r = 0; r < region.rows; ++r) {
+            const std::uint8_t* in = region.ptr<std::uint8_t>(r) + k;
+            float* out = w.plane.ptr<float>(r);
+            for (int c = 0; c < region.cols; ++c)
+                out[c] = static_cast<float>(in[3 * c]) - 128.0f;
+            std::fill(out + region.cols, out + w.plane.cols, 0.0f);
+        }
+        cv::dft(w.plane, w.spectrum[k], 0, region.rows);
+    }
+    cv::mulSpectrums(w.spectrum[0], s.channel[0], w.sum, 0, true);
+    for (int k = 1; k < 3; ++k) {
+        cv::mulSpectrums(w.spectrum[k], s.channel[k], w.product, 0, true);
+        w.sum += w.product;
+    }
+    cv::dft(w.sum, w.correlation, cv::DFT_INVERSE | cv::DFT_SCALE | cv::DFT_REAL_OUTPUT,
+            block.height);
+    // Window sums from exact integrals, written into the kept buffers.
+    w.sums.create(s.tile.height + 1, s.tile.width + 1, CV_64FC3);
+    w.squares.create(s.tile.height + 1, s.tile.width + 1, CV_64FC3);
+    const cv::Rect corner(0, 0, region.cols + 1, region.rows + 1);
+    cv::Mat sums = w.sums(corner), squares = w.squares(corner);
+    cv::integral(region, sums, squares, CV_64F, CV_64F);
+    const double inv_area = 1.0 / (static_cast<double>(tw) * th);
+    float top = -1;
+    for (int r = 0; r < block.height; ++r) {
+        const float* corr = w.correlation.ptr<float>(r);
+        const double* p0 = sums.ptr<double>(r);
+        const double* p2 = sums.ptr<double>(r + th);
+        const double* q0 = squares.ptr<double>(r);
+        const double* q2 = squares.ptr<double>(r + th);
+        float* out = result.ptr<float>(block.y + r) + block.x;
+        for (int c = 0; c < block.width; ++c) {
+            const int a = 3 * c, b = 3 * (c + tw);
+            double num = corr[c], mean2 = 0, sum2 = 0;
+            for (int k = 0; k < 3; ++k) {
+                const double sum = p0[a + k] - p0[b + k] - p2[a + k] + p2[b + k];
+                mean2 += sum * sum;
+                sum2 += q0[a + k] - q0[b + k] - q2[a + k] + q2[b + k];
+            }
+            mean2 *= inv_area;
+            const double den = std::sqrt(std::max(sum2 - mean2, 0.0)) * s.norm;
+            if (std::fabs(num) < den)
+                num /= den;
+            else if (std::fabs(num) < den * 1.125)
+                num = num > 0 ? 1 : -1;
+            else
+                num = 0;
+            out[c] = static_cast<float>(num);
+            top = std::max(top, out[c]);
+        }
+    }
+    return top;
+}
+
+// The whole map by tiles, shared between this thread and one other.
+double tiled_score(const cv::Mat& bgr, const Template& t, cv::Mat& result) {
+    const Spectra& s = spectra_of(t, bgr.size());
+    const cv::Size positions = map_size(bgr, t);
+    result.create(positions, CV_32F);
+    scored += static_cast<std::uint64_t>(positions.area());
+    if (s.flat) {
+        result.setTo(1.0f);
+        return 1.0;
+    }
+    const int bw = s.tile.width - t.bgr.cols + 1, bh = s.tile.height - t.bgr.rows + 1;
+    std::vector<cv::Rect> blocks;
+    for (int y = 0; y < positions.height; y += bh)
+        for (int x = 0; x < positions.width; x += bw)
+            blocks.emplace_back(x, y, std::min(bw, positions.width - x),
+                                std::min(bh, positions.height - y));
+    double tops[2] = {-1, -1};
+    std::exception_ptr failed[2];
+    auto work = [&](int id) {
+        try {
+            for (std::size_t i = static_cast<std::size_t>(id); i < blocks.size(); i += 2)
+                tops[id] =
+                    std::max(tops[id], tile_score(bgr, s, blocks[i], result, memo.scratch[id]));
+        } catch (...) {
+            failed[id] = std::current_exception();
+        }
+    };
+    if (blocks.size() > 1) {
+        std::thread other(work, 1);
+        work(0);
+        other.join();
+    } else {
+        work(0);
+    }
+    for (const auto& f : failed)
+        if (f)
+            std::rethrow_exception(f);
+    return std::max(tops[0], tops[1]);
+}
+
+bool clear_of_threshold(double m) {
+    return m >= kMatchThreshold + kBandMargin || m < kMatchThreshold - kBandMargin;
+}
+
+// Tiles and regions are computed with other sums than the whole call: near the threshold
+// only the whole call decides.
+double decided(const Template& t, double m) {
+    if (!clear_of_threshold(m))
+        m = whole_score(memo.bgr, t, memo.result);
+    memo.best = m;
+    memo.valid = true;
+    return m;
 }
 
 void remember_screen(const platform::ScreenImage& screen) {
@@ -301,17 +439,17 @@ double match_score(const Template& t, const platform::ScreenImage& screen) {
     return whole_score(screen_bgr(screen), t, memo.result);
 }
 
-double band_match_score(const Template& t, const platform::ScreenImage& screen) {
+double tiled_match_score(const Template& t, const platform::ScreenImage& screen) {
     check_sizes(t, screen);
     memo.valid = false;
-    return band_score(screen_bgr(screen), t, memo.result);
+    return tiled_score(screen_bgr(screen), t, memo.result);
 }
 
 double fast_match_score(const Template& t, const platform::ScreenImage& screen) {
     check_sizes(t, screen);
     memo.valid = false;
     const cv::Mat& bgr = screen_bgr(screen); // converted once for both
-    const double m = band_score(bgr, t, memo.result);
+    const double m = tiled_score(bgr, t, memo.result);
     if (!same_pixels(memo.templ, t.bgr))
         memo.templ = t.bgr.clone();
     remember_screen(screen);
@@ -359,6 +497,10 @@ double remembered_score(const Template& t, const platform::ScreenImage& screen) 
     double m = 0;
     cv::minMaxLoc(memo.result, nullptr, &m);
     return decided(t, m);
+}
+
+std::uint64_t positions_scored() {
+    return scored;
 }
 
 GateSeams opencv_gate_seams(platform::ScreenCapture capture) {

@@ -30,12 +30,13 @@ std::shared_ptr<const Template> load_template_file(const std::string& path, int 
 // Buffers are kept per thread.
 double match_score(const Template& t, const platform::ScreenImage& screen);
 
-// The same decision faster: the match split over two threads by bands of rows. A band's
-// score decides alone only when it is clear of the threshold by `kBandMargin` (far more
-// than bands and the whole call ever differ); otherwise the whole call's score is
-// returned.
+// The same decision faster. The scores by tiles: the template's spectra are kept between
+// calls, the three channels' products summed before one inverse transform, the tiles
+// shared between two threads. Their score decides alone only when it is clear of the
+// threshold by `kBandMargin` (far more than tiles and the whole call ever differ);
+// otherwise the whole call's score is returned.
 inline constexpr double kBandMargin = 0.01;
-double band_match_score(const Template& t, const platform::ScreenImage& screen);
+double tiled_match_score(const Template& t, const platform::ScreenImage& screen);
 double fast_match_score(const Template& t, const platform::ScreenImage& screen);
 
 // The same decision, found sooner when this thread's last score was taken with a template
@@ -45,6 +46,10 @@ double fast_match_score(const Template& t, const platform::ScreenImage& screen);
 // the threshold); anything else is scored as fast_match_score does. The last screen and
 // score map are kept per thread.
 double remembered_score(const Template& t, const platform::ScreenImage& screen);
+
+// How many template positions this thread has scored so far: what a score matched again
+// and what it took from memory.
+std::uint64_t positions_scored();
 
 // Gate seams on the X11 capture and OpenCV.
 GateSeams opencv_gate_seams(platform::ScreenCapture capture);

@@ -20,8 +20,7 @@ struct Rig {
     bool file_exists = true;
     bool capture_ok = true;
     bool template_ok = true;
-    int screen_changes = 1;    // captures differ from the one before (0: same)
-    std::deque<double> scores; // next scores; empty: 0.5
+    std::deque<double> scores;                       // next scores; empty: 0.5
     std::deque<std::optional<platform::Rgb>> pixels; // next reads; empty: nothing
     std::function<void()> after_sleep;               // run after each sleep (a stop, a pause)
 
@@ -51,8 +50,6 @@ struct Rig {
             into.height = 50;
             into.stride = 400;
             into.bgrx.assign(400 * 50, 0);
-            static int frame = 0;
-            into.bgrx[0] = static_cast<std::uint8_t>(screen_changes ? ++frame : 7);
             return true;
         };
         g.seams.pixel = [this](std::int64_t x, std::int64_t y) -> std::optional<platform::Rgb> {
@@ -164,23 +161,6 @@ TEST(condition_gate, image_check_rows) {
          true,
          {"exists /t.png", "capture", "load /t.png 100x50", "match", "nap 100", "capture", "match",
           "nap 100", "capture", "match"}},
-        {"waiting: an unchanged screen is not matched again",
-         [](Rig& r) {
-             r.screen_changes = 0;
-             r.scores = {0.3};
-             r.with([](ClickerSettings& s) {
-                 image_on(s);
-                 s.wait_indefinitely = true;
-             });
-             int naps = 0;
-             r.after_sleep = [&r, naps]() mutable {
-                 if (++naps == 2)
-                     r.run.clicking = false;
-             };
-         },
-         false,
-         {"exists /t.png", "capture", "load /t.png 100x50", "match", "nap 100", "capture",
-          "nap 100", "capture"}},
         {"waiting: a failure during the wait passes",
          [](Rig& r) {
              r.scores = {0.3, -1};

@@ -160,23 +160,29 @@ TEST(fast_match, decides_as_the_whole_call) {
     const MatchCases c = match_cases(d);
     const int W = c.screen.cols, H = c.screen.rows;
     const platform::ScreenImage shot = from_bgr(c.screen);
-    const auto& templates = c.templates;
+    auto templates = c.templates;
+    // Templates as large as the screen, or nearly: one tile, or one position.
+    cv::Mat large(300, 600, CV_8UC3);
+    cv::RNG(99).fill(large, cv::RNG::UNIFORM, 0, 256);
+    templates.emplace_back("large, absent", large);
+    templates.emplace_back("the whole screen", c.screen.clone());
+    templates.emplace_back("the screen less a column", c.screen(cv::Rect(1, 0, W - 1, H)).clone());
     double worst_above_half = 0;
     for (const auto& [name, m] : templates) {
         auto t = as_template(d, m, W, H);
         ASSERT_TRUE(t) << name;
         double whole = match_score(*t, shot);
-        double bands = band_match_score(*t, shot);
+        double tiles = tiled_match_score(*t, shot);
         double fast = fast_match_score(*t, shot);
         EXPECT_EQ(fast >= kMatchThreshold, whole >= kMatchThreshold)
-            << name << ": whole " << whole << ", bands " << bands;
+            << name << ": whole " << whole << ", tiles " << tiles;
         if (whole > 0.5)
-            worst_above_half = std::max(worst_above_half, std::abs(bands - whole));
+            worst_above_half = std::max(worst_above_half, std::abs(tiles - whole));
     }
-    // What bands and the whole call differ by is far below the margin that lets bands
+    // What tiles and the whole call differ by is far below the margin that lets tiles
     // decide alone.
     EXPECT_LT(worst_above_half, kBandMargin / 10);
-    std::printf("largest band difference above 0.5: %.2e\n", worst_above_half);
+    std::printf("largest tile difference above 0.5: %.2e\n", worst_above_half);
 }
 
 // A wait's polls: each screen differs from the one before by a small change (noise, a
@@ -236,6 +242,38 @@ TEST(rematch, decides_as_the_whole_call_through_a_wait) {
     EXPECT_GT(present_polls, 10); // the sequence shows templates both found and not
     EXPECT_LT(worst_above_half, kBandMargin / 10);
     std::printf("largest re-match difference above 0.5: %.2e\n", worst_above_half);
+}
+
+// What a wait's poll matches again: nothing on an unchanged screen, only the positions
+// around a small change, everything for a new template.
+TEST(rematch, matches_again_only_what_changed) {
+    TempDir d;
+    const MatchCases c = match_cases(d);
+    const int W = c.screen.cols, H = c.screen.rows;
+    auto t = as_template(d, c.noise, W, H); // absent
+    ASSERT_TRUE(t);
+    const std::uint64_t positions = static_cast<std::uint64_t>(W - c.noise.cols + 1) *
+                                    static_cast<std::uint64_t>(H - c.noise.rows + 1);
+    const platform::ScreenImage first = from_bgr(c.screen);
+    std::uint64_t before = positions_scored();
+    const double score = remembered_score(*t, first);
+    EXPECT_GE(positions_scored() - before, positions);
+
+    before = positions_scored();
+    EXPECT_EQ(remembered_score(*t, from_bgr(c.screen.clone())), score);
+    EXPECT_EQ(positions_scored() - before, 0u);
+
+    cv::Mat changed = c.screen.clone();
+    changed(cv::Rect(100, 100, 10, 10)).setTo(cv::Scalar(0, 0, 255));
+    before = positions_scored();
+    remembered_score(*t, from_bgr(changed));
+    EXPECT_GT(positions_scored() - before, 0u);
+    EXPECT_LT(positions_scored() - before, positions / 4);
+
+    auto other = as_template(d, c.patch, W, H); // a new template: all of it
+    before = positions_scored();
+    EXPECT_GE(remembered_score(*other, from_bgr(changed)), kMatchThreshold);
+    EXPECT_GE(positions_scored() - before, positions);
 }
 
 } // namespace
