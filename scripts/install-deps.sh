@@ -9,7 +9,7 @@ build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libx11-dev
 test_pkgs=(xvfb xauth openbox wmctrl trayer xdotool x11-utils x11-xserver-utils imagemagick dbus-daemon faketime desktop-file-utils xrestop
   clang-format)
 # Peers measured next to Varnok by the benchmarks (Debian's Python: /usr/bin/python3).
-bench_pkgs=(python3-pynput)
+bench_pkgs=(python3-pynput python3-pil python3-opencv)
 # The fuzz targets: clang and libFuzzer's runtime.
 fuzz_pkgs=(clang libclang-rt-14-dev)
 
