@@ -115,13 +115,24 @@ window_visible() { xdotool search --onlyvisible --name '^Varnok v1\.2$' >/dev/nu
 window_hidden() { ! window_visible; }
 window_state() { xprop -id "$VARNOK_WIN" WM_STATE 2>/dev/null | grep -o 'Iconic\|Normal\|Withdrawn' | head -n1; }
 
-# exit_from_tray: opens the tray icon's menu and chooses "Exit" (its second item).
+# exit_from_tray: opens the tray icon's menu and chooses "Exit" (its second item). The
+# keys are sent once the menu is on the screen; a click that opened no menu (a slow
+# build) is tried again.
 exit_from_tray() {
-  local ix iy
+  local ix iy before try
   wait_for 5 bash -c "xwininfo -root -tree | grep -q '\"varnok\": (\"varnok\"'" || fail "no tray icon in the tray host"
   read -r _ ix iy _ < <(xwininfo -root -tree | awk '/"varnok": \("varnok"/ && /22x22/ { split($NF, p, "+"); print "at", p[2] + 11, p[3] + 11, "" }' | head -n1)
   [ -n "${ix:-}" ] || fail "no tray icon in the tray host"
-  xdotool mousemove "$ix" "$iy" click 3 sleep 0.25 key Down Down Return
+  before=$(xdotool search --onlyvisible --class varnok 2>/dev/null | sort)
+  for try in 1 2 3; do
+    xdotool mousemove "$ix" "$iy" click 3
+    # The menu is a window of ours that was not on the screen before.
+    if wait_for 10 bash -c "xdotool search --onlyvisible --class varnok 2>/dev/null | sort | comm -13 <(echo '$before') - | grep -q ."; then
+      xdotool key Down Down Return
+      return 0
+    fi
+  done
+  fail "the tray icon's menu did not open"
 }
 
 # focus_counter: gives the counter window (started with --focus) the keyboard focus.

@@ -79,17 +79,7 @@ echo "image-gated wait: ok"
 # 5. F8 hides the window to the tray; "Exit" there: status 0, no sanitizer report.
 xdotool key F8
 wait_for $SLOW window_hidden || fail "F8 did not hide the window"
-# A slow build may open the menu after the keys meant for it: try again, a few times.
-for try in 1 2 3; do
-  if window_visible; then # a late menu took "Show" instead
-    xdotool key F8
-    wait_for $SLOW window_hidden || fail "F8 did not hide the window"
-  fi
-  exit_from_tray
-  wait_for 10 bash -c "! kill -0 $VARNOK_PID 2>/dev/null" && break
-  xdotool key Escape
-  sleep 1
-done
+exit_from_tray
 wait_for $SLOW bash -c "! kill -0 $VARNOK_PID 2>/dev/null" || fail "Exit did not end the process"
 wait "$VARNOK_PID"; status=$?
 if grep -q 'Sanitizer' "$E2E_DIR/varnok.err"; then fail "a sanitizer report"; fi
