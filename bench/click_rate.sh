@@ -4,14 +4,11 @@
 # session.
 # Usage (inside tests/e2e/xsession.sh): click_rate.sh BUILD_DIR [SECONDS]
 set -u
+source "$(dirname "$0")/lib.sh"
 build=$1
 secs=${2:-12}
-counter="$build/tests/click_counter"
 out=$(mktemp -d)
-"$counter" 100 100 400 400 >"$out/counter.out" 2>&1 &
-cpid=$!
-for _ in $(seq 50); do grep -q '^ready' "$out/counter.out" && break; sleep 0.1; done
-read -r _ cx cy cw ch < <(grep '^ready' "$out/counter.out")
+start_counter "$build" "$out/counter.out" 100 100 400 400
 xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2))
 sleep 0.5
 
@@ -35,12 +32,11 @@ measure() { # name command...
 # The real program from its own folder, its settings file set to 10 ms: F6 starts the
 # run with the pointer on the counter, F7 ends it SECONDS later.
 program() {
-  mkdir -p "$out/app"
-  cp "$build/src/varnok" "$build/src/tamsel.ico" "$out/app/"
+  copy_program "$build" "$out"
   printf '[Interval]\nmilliseconds = 10\n' >"$out/app/Varnok.ini"
   "$out/app/varnok" 2>"$out/varnok.err" &
   local vpid=$!
-  for _ in $(seq 100); do xdotool search --name '^Varnok v1\.2$' >/dev/null 2>&1 && break; sleep 0.1; done
+  wait_for_window >/dev/null
   sleep 1
   xdotool mousemove $((cx + cw / 2)) $((cy + ch / 2)) key F6
   sleep "$secs"
@@ -65,5 +61,5 @@ for _ in range($n):
 else
   echo "pynput     not installed (apt-get install python3-pynput)"
 fi
-kill $cpid
+kill "$counter_pid"
 rm -rf "$out"

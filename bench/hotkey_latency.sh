@@ -4,16 +4,15 @@
 # read from the X server's timestamps seen by the focused click counter (1 ms resolution).
 # Usage (inside tests/e2e/xsession.sh): hotkey_latency.sh BUILD_DIR [PRESSES]
 set -u
+source "$(dirname "$0")/lib.sh"
 build=$1
 presses=${2:-50}
 out=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; [ -n "${KEEP:-}" ] || rm -rf "$out"' EXIT
 
-"$build/tests/click_counter" 600 100 400 400 --focus >"$out/counter.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do grep -q '^ready' "$out/counter.out" && break; sleep 0.1; done
-read -r _ cx cy cw ch < <(grep '^ready' "$out/counter.out")
+start_counter "$build" "$out/counter.out" 600 100 400 400 --focus
+pids+=("$counter_pid")
 win=$(xdotool search --name '^varnok-click-counter$' | head -n1)
 
 latencies() { # NAME: key-to-first-press gaps of the F6 presses that started a run
@@ -39,10 +38,10 @@ run_presses() {
 }
 
 # Varnok, from its own folder.
-mkdir -p "$out/app" && cp "$build/src/varnok" "$out/app/"
+copy_program "$build" "$out"
 (cd "$out" && exec ./app/varnok) 2>/dev/null &
 pids+=($!)
-for _ in $(seq 100); do xdotool search --name '^Varnok v1\.2$' >/dev/null 2>&1 && break; sleep 0.1; done
+wait_for_window >/dev/null
 sleep 0.5
 : >"$out/counter.tail"
 start=$(wc -l <"$out/counter.out")

@@ -5,16 +5,15 @@
 # Usage (inside tests/e2e/xsession.sh, --size 1920x1080 for the wait's figure):
 #   idle_cost.sh BUILD_DIR [SECONDS]
 set -u
+source "$(dirname "$0")/lib.sh"
 build=$1
 secs=${2:-600}
 out=$(mktemp -d)
 trap 'kill "$vpid" 2>/dev/null; rm -rf "$out"' EXIT
-mkdir "$out/app"
-cp "$build/src/varnok" "$build/src/tamsel.ico" "$out/app/"
+copy_program "$build" "$out"
 (cd "$out" && exec ./app/varnok) 2>"$out/varnok.err" &
 vpid=$!
-for _ in $(seq 100); do xdotool search --name '^Varnok v1\.2$' >/dev/null 2>&1 && break; sleep 0.1; done
-win=$(xdotool search --name '^Varnok v1\.2$' | head -n1)
+win=$(wait_for_window)
 sleep 5
 hz=$(getconf CLK_TCK)
 

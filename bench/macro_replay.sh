@@ -3,12 +3,10 @@
 # played gap between two clicks at the counter minus the action's delay, per action.
 # Usage (inside tests/e2e/xsession.sh): macro_replay.sh BUILD_DIR
 set -u
+source "$(dirname "$0")/lib.sh"
 build=$1
 out=$(mktemp -d)
-"$build/tests/click_counter" 100 100 400 400 >"$out/counter.out" 2>&1 &
-cpid=$!
-for _ in $(seq 50); do grep -q '^ready' "$out/counter.out" && break; sleep 0.1; done
-read -r _ cx cy cw ch < <(grep '^ready' "$out/counter.out")
+start_counter "$build" "$out/counter.out" 100 100 400 400
 sleep 0.3
 printf '%-8s %7s %10s %10s %10s\n' delay actions "error p50" "error p99" "max |err|"
 for spec in "10 500" "12.5 400" "100 100" "1000 20"; do
@@ -22,5 +20,5 @@ for spec in "10 500" "12.5 400" "100 100" "1000 20"; do
     { e[NR] = $1; a = $1 < 0 ? -$1 : $1; if (a > m) m = a }
     END { printf "%-8s %7d %8.1f ms %8.1f ms %8.1f ms\n", d " ms", NR, e[int(NR * 0.5 + 0.5)], e[int(NR * 0.99 + 0.5)], m }' "$out/err.txt"
 done
-kill $cpid
+kill "$counter_pid"
 rm -rf "$out"

@@ -4,12 +4,12 @@
 # start adds a few milliseconds to each reading.
 # Usage (inside tests/e2e/xsession.sh): startup_time.sh BUILD_DIR [RUNS]
 set -u
+source "$(dirname "$0")/lib.sh"
 build=$1
 runs=${2:-10}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-mkdir "$out/app"
-cp "$build/src/varnok" "$build/src/tamsel.ico" "$out/app/"
+copy_program "$build" "$out"
 for i in $(seq "$runs"); do
   t0=$(date +%s%N)
   "$out/app/varnok" 2>/dev/null &
