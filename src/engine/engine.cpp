@@ -70,8 +70,12 @@ void do_click(Engine& e, const ClickerSettings& s) {
         jx = e.rng.uniform_int(-3, 3);
         jy = e.rng.uniform_int(-3, 3);
     }
-    platform::Point at = s.use_fixed_pos ? platform::Point{s.pos_x, s.pos_y} : e.mouse.position();
-    e.mouse.set_position({at.x + jx, at.y + jy});
+    // At the cursor, the cursor is set to where it is plus the offsets (zero offsets
+    // included) by one relative move: the X server adds it to the position it holds.
+    if (s.use_fixed_pos)
+        e.mouse.set_position({s.pos_x + jx, s.pos_y + jy});
+    else
+        e.mouse.move_by(jx, jy);
     if (s.burst_count > 1) {
         for (std::int64_t i = 0; i < s.burst_count; ++i) {
             // A typed burst can be far longer than the spin box offers: past its first

@@ -63,7 +63,7 @@ TEST(do_click, default_single_left_at_cursor_with_jitter) {
     Rig r;
     r.rnd.ints = {3, -2};
     do_click(r.e);
-    EXPECT_EQ(r.rec.take(), (Calls{"move 503 398", "click left"}));
+    EXPECT_EQ(r.rec.take(), (Calls{"move_by 3 -2", "click left"}));
     EXPECT_EQ(r.rnd.ranges, (std::vector<std::pair<std::int64_t, std::int64_t>>{{-3, 3}, {-3, 3}}));
     EXPECT_EQ(r.run.clicks_made, 1);
     EXPECT_EQ(r.run.last_second_clicks, 1);
@@ -74,7 +74,7 @@ TEST(do_click, cursor_is_set_even_without_offsets) {
     Rig r;
     r.settings_with([](ClickerSettings& s) { s.jitter_enabled = false; });
     do_click(r.e);
-    EXPECT_EQ(r.rec.take(), (Calls{"move 500 400", "click left"}));
+    EXPECT_EQ(r.rec.take(), (Calls{"move_by 0 0", "click left"}));
     EXPECT_TRUE(r.rnd.ranges.empty());
 }
 
@@ -254,7 +254,7 @@ TEST(clicker_pass, running_pass_clicks_then_sleeps_the_interval) {
     r.form.ms_var.set("10");
     ASSERT_TRUE(start_clicking(r.e, r.form));
     clicker_pass(r.e);
-    EXPECT_EQ(r.rec.take(), (Calls{"move 500 400", "click left", "sleep 10"}));
+    EXPECT_EQ(r.rec.take(), (Calls{"move_by 0 0", "click left", "sleep 10"}));
 }
 
 TEST(clicker_pass, gate_refusal_ends_the_pass_without_sleep) {
