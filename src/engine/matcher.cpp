@@ -155,18 +155,18 @@ struct Spectra {
 // One worker's buffers for a tile.
 struct TileScratch {
     cv::Mat plane, spectrum[3], sum, product, correlation;
-    cv::Mat sums, squares; // allocated for a whole tile; smaller tiles use a corner
+    // Allocated for a whole tile; smaller tiles use a corner.
+    cv::Mat region, sums, squares;
 };
 
 // What the last score on this thread was taken on: the template, the screen as captured
-// and converted, and the whole map of scores, so that the next score on a screen that
-// changed in a few places re-matches only around those places.
+// and the whole map of scores, so that the next score on a screen that changed in a few
+// places re-matches only around those places.
 struct Memo {
     cv::Mat templ;
     std::vector<std::uint8_t> raw; // the screen as captured
     int width = 0, height = 0;
     std::size_t stride = 0;
-    cv::Mat bgr;
     cv::Mat result; // CV_32F, one score per template position
     double best = 0;
     bool valid = false;
@@ -176,20 +176,21 @@ struct Memo {
 thread_local Memo memo;
 thread_local std::uint64_t scored = 0; // template positions scored on this thread
 
-void convert(const platform::ScreenImage& screen, cv::Rect area, cv::Mat& bgr) {
-    cv::Mat bgrx(screen.height, screen.width, CV_8UC4,
-                 const_cast<std::uint8_t*>(screen.bgrx.data()), screen.stride);
-    if (area == cv::Rect(0, 0, screen.width, screen.height)) {
-        cv::cvtColor(bgrx, bgr, cv::COLOR_BGRA2BGR);
-    } else {
-        cv::Mat into = bgr(area); // a view: the conversion writes in place
-        cv::cvtColor(bgrx(area), into, cv::COLOR_BGRA2BGR);
-    }
+// A capture as OpenCV sees it: four channels, the fourth unused; no copy.
+cv::Mat bgrx_view(const platform::ScreenImage& screen) {
+    return cv::Mat(screen.height, screen.width, CV_8UC4,
+                   const_cast<std::uint8_t*>(screen.bgrx.data()), screen.stride);
 }
 
-const cv::Mat& screen_bgr(const platform::ScreenImage& screen) {
-    convert(screen, cv::Rect(0, 0, screen.width, screen.height), memo.bgr);
-    return memo.bgr;
+cv::Mat remembered_view() {
+    return cv::Mat(memo.height, memo.width, CV_8UC4, memo.raw.data(), memo.stride);
+}
+
+// Three channels, as matching takes them (a copy: screens are kept as captured).
+cv::Mat bgr_of(const cv::Mat& bgrx) {
+    cv::Mat bgr;
+    cv::cvtColor(bgrx, bgr, cv::COLOR_BGRA2BGR);
+    return bgr;
 }
 
 // Scores into `result`, which may be a view into a larger map (OpenCV then writes in
@@ -265,11 +266,13 @@ const Spectra& spectra_of(const Template& t, cv::Size screen) {
 // template's channel less its mean is one product of spectra; the three products are
 // summed before one inverse transform. Window sums come from exact integrals, and the
 // score is normalised as the whole call normalises it.
-double tile_score(const cv::Mat& bgr, const Spectra& s, cv::Rect block, cv::Mat& result,
+double tile_score(const cv::Mat& bgrx, const Spectra& s, cv::Rect block, cv::Mat& result,
                   TileScratch& w) {
     const int tw = s.templ.cols, th = s.templ.rows;
-    const cv::Mat region =
-        bgr(cv::Rect(block.x, block.y, block.width + tw - 1, block.height + th - 1));
+    const cv::Rect area(block.x, block.y, block.width + tw - 1, block.height + th - 1);
+    w.region.create(s.tile, CV_8UC3);
+    cv::Mat region = w.region(cv::Rect(0, 0, area.width, area.height));
+    cv::cvtColor(bgrx(area), region, cv::COLOR_BGRA2BGR); // in place: the size is right
     w.plane.create(s.tile, CV_32F);
     for (int k = 0; k < 3; ++k) {
         // The channel less 128: the same correlation with a mean-free template, in
@@ -329,9 +332,9 @@ double tile_score(const cv::Mat& bgr, const Spectra& s, cv::Rect block, cv::Mat&
 }
 
 // The whole map by tiles, shared between this thread and one other.
-double tiled_score(const cv::Mat& bgr, const Template& t, cv::Mat& result) {
-    const Spectra& s = spectra_of(t, bgr.size());
-    const cv::Size positions = map_size(bgr, t);
+double tiled_score(const cv::Mat& bgrx, const Template& t, cv::Mat& result) {
+    const Spectra& s = spectra_of(t, bgrx.size());
+    const cv::Size positions = map_size(bgrx, t);
     result.create(positions, CV_32F);
     scored += static_cast<std::uint64_t>(positions.area());
     if (s.flat) {
@@ -350,7 +353,7 @@ double tiled_score(const cv::Mat& bgr, const Template& t, cv::Mat& result) {
         try {
             for (std::size_t i = static_cast<std::size_t>(id); i < blocks.size(); i += 2)
                 tops[id] =
-                    std::max(tops[id], tile_score(bgr, s, blocks[i], result, memo.scratch[id]));
+                    std::max(tops[id], tile_score(bgrx, s, blocks[i], result, memo.scratch[id]));
         } catch (...) {
             failed[id] = std::current_exception();
         }
@@ -376,7 +379,7 @@ bool clear_of_threshold(double m) {
 // only the whole call decides.
 double decided(const Template& t, double m) {
     if (!clear_of_threshold(m))
-        m = whole_score(memo.bgr, t, memo.result);
+        m = whole_score(bgr_of(remembered_view()), t, memo.result);
     memo.best = m;
     memo.valid = true;
     return m;
@@ -436,20 +439,19 @@ std::vector<cv::Rect> changed_runs(const platform::ScreenImage& a, const std::ui
 double match_score(const Template& t, const platform::ScreenImage& screen) {
     check_sizes(t, screen);
     memo.valid = false;
-    return whole_score(screen_bgr(screen), t, memo.result);
+    return whole_score(bgr_of(bgrx_view(screen)), t, memo.result);
 }
 
 double tiled_match_score(const Template& t, const platform::ScreenImage& screen) {
     check_sizes(t, screen);
     memo.valid = false;
-    return tiled_score(screen_bgr(screen), t, memo.result);
+    return tiled_score(bgrx_view(screen), t, memo.result);
 }
 
 double fast_match_score(const Template& t, const platform::ScreenImage& screen) {
     check_sizes(t, screen);
     memo.valid = false;
-    const cv::Mat& bgr = screen_bgr(screen); // converted once for both
-    const double m = tiled_score(bgr, t, memo.result);
+    const double m = tiled_score(bgrx_view(screen), t, memo.result);
     if (!same_pixels(memo.templ, t.bgr))
         memo.templ = t.bgr.clone();
     remember_screen(screen);
@@ -478,9 +480,9 @@ double remembered_score(const Template& t, const platform::ScreenImage& screen) 
             std::memcpy(memo.raw.data() + at, screen.bgrx.data() + at,
                         static_cast<std::size_t>(r.width) * 4);
         }
-        convert(screen, r, memo.bgr);
     }
-    const cv::Size positions = map_size(memo.bgr, t);
+    const cv::Mat bgrx = remembered_view();
+    const cv::Size positions = map_size(bgrx, t);
     for (const cv::Rect& r : runs) {
         // The template positions whose window meets the run, and the pixels they cover.
         const int px0 = std::max(0, r.x - t.bgr.cols + 1),
@@ -489,8 +491,8 @@ double remembered_score(const Template& t, const platform::ScreenImage& screen) 
                   py1 = std::min(positions.height, r.y + r.height);
         if (px0 >= px1 || py0 >= py1)
             continue;
-        cv::Mat image =
-            memo.bgr(cv::Rect(px0, py0, px1 - px0 + t.bgr.cols - 1, py1 - py0 + t.bgr.rows - 1));
+        const cv::Mat image = bgr_of(
+            bgrx(cv::Rect(px0, py0, px1 - px0 + t.bgr.cols - 1, py1 - py0 + t.bgr.rows - 1)));
         cv::Mat into = memo.result(cv::Rect(px0, py0, px1 - px0, py1 - py0));
         best(image, t.bgr, into);
     }
