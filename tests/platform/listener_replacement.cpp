@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/x11/x11_input.h"
 #include "platform/x11/x11_listener.h"
 #include "platform/x11/x11_mouse_listener.h"
@@ -25,9 +27,18 @@ using namespace varnok::platform;
 
 namespace {
 
+// Listener threads are detached and may still be closing their connections: the
+// process ends at once, as the program does, without running Xlib's exit-time cleanup
+// under them.
+[[noreturn]] void end(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(status);
+}
+
 int fail(const std::string& why) {
     std::fprintf(stderr, "FAIL: %s\n", why.c_str());
-    return 1;
+    end(1);
 }
 
 template <class Done> bool wait_until(Done done, std::chrono::seconds limit) {
@@ -101,5 +112,5 @@ int main(int argc, char** argv) {
     std::printf("ok: %d keyboard listeners replaced, %d mouse listeners started and stopped\n",
                 keyboard_rounds, mouse_rounds);
     current->stop();
-    return 0;
+    end(0);
 }
