@@ -143,35 +143,34 @@ namespace {
 
 // The template's side of a tiled correlation: each channel, less its mean, transformed
 // once at the tile's transform size, and the norms the scores are divided by.
-struct Spectra {
+struct TemplateTransform {
     cv::Mat templ; // the pixels these were made from
     cv::Size tile; // the transform size
     cv::Mat channel[3];
-    double mean[3] = {};
     double norm = 0;   // the template's deviation, scaled as the whole call scales it
     bool flat = false; // a single-colour template scores 1 everywhere
 };
 
 // One worker's buffers for a tile.
 struct TileScratch {
-    cv::Mat plane, spectrum[3], sum, product, correlation;
+    cv::Mat plane, transformed[3], sum, product, correlation;
     // Allocated for a whole tile; smaller tiles use a corner.
     cv::Mat region, sums, squares;
 };
 
-// What the last score on this thread was taken on: the template, the screen as captured
-// and the whole map of scores, so that the next score on a screen that changed in a few
-// places re-matches only around those places.
+// What the last score on this thread was taken on: the template (its pixels are kept
+// with its transform), the screen as captured and the whole map of scores, so that the
+// next score on a screen that changed in a few places re-matches only around those
+// places.
 struct Memo {
-    cv::Mat templ;
     std::vector<std::uint8_t> raw; // the screen as captured
     int width = 0, height = 0;
     std::size_t stride = 0;
     cv::Mat result; // CV_32F, one score per template position
     double best = 0;
     bool valid = false;
-    Spectra spectra;
-    TileScratch scratch[2];
+    TemplateTransform transform;
+    TileScratch scratch; // each thread that scores tiles uses its own
 };
 thread_local Memo memo;
 thread_local std::uint64_t scored = 0; // template positions scored on this thread
@@ -233,8 +232,8 @@ bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
     return true;
 }
 
-const Spectra& spectra_of(const Template& t, cv::Size screen) {
-    Spectra& s = memo.spectra;
+const TemplateTransform& transform_of(const Template& t, cv::Size screen) {
+    TemplateTransform& s = memo.transform;
     const cv::Size tile(transform_length(t.bgr.cols, screen.width),
                         transform_length(t.bgr.rows, screen.height));
     if (s.tile == tile && same_pixels(s.templ, t.bgr))
@@ -253,7 +252,6 @@ const Spectra& spectra_of(const Template& t, cv::Size screen) {
     cv::Mat planes[3];
     cv::split(t.bgr, planes);
     for (int k = 0; k < 3; ++k) {
-        s.mean[k] = mean[k];
         cv::Mat padded = cv::Mat::zeros(tile, CV_32F);
         planes[k].convertTo(padded(cv::Rect(0, 0, t.bgr.cols, t.bgr.rows)), CV_32F, 1.0, -mean[k]);
         cv::dft(padded, s.channel[k], 0, t.bgr.rows);
@@ -263,10 +261,10 @@ const Spectra& spectra_of(const Template& t, cv::Size screen) {
 
 // The scores of the template positions in `block` (a rectangle of the map), written
 // into `result`; returns their best. The correlation of each screen channel with the
-// template's channel less its mean is one product of spectra; the three products are
+// template's channel less its mean is one product of transforms; the three products are
 // summed before one inverse transform. Window sums come from exact integrals, and the
 // score is normalised as the whole call normalises it.
-double tile_score(const cv::Mat& bgrx, const Spectra& s, cv::Rect block, cv::Mat& result,
+double tile_score(const cv::Mat& bgrx, const TemplateTransform& s, cv::Rect block, cv::Mat& result,
                   TileScratch& w) {
     const int tw = s.templ.cols, th = s.templ.rows;
     const cv::Rect area(block.x, block.y, block.width + tw - 1, block.height + th - 1);
@@ -284,11 +282,11 @@ double tile_score(const cv::Mat& bgrx, const Spectra& s, cv::Rect block, cv::Mat
                 out[c] = static_cast<float>(in[3 * c]) - 128.0f;
             std::fill(out + region.cols, out + w.plane.cols, 0.0f);
         }
-        cv::dft(w.plane, w.spectrum[k], 0, region.rows);
+        cv::dft(w.plane, w.transformed[k], 0, region.rows);
     }
-    cv::mulSpectrums(w.spectrum[0], s.channel[0], w.sum, 0, true);
+    cv::mulSpectrums(w.transformed[0], s.channel[0], w.sum, 0, true);
     for (int k = 1; k < 3; ++k) {
-        cv::mulSpectrums(w.spectrum[k], s.channel[k], w.product, 0, true);
+        cv::mulSpectrums(w.transformed[k], s.channel[k], w.product, 0, true);
         w.sum += w.product;
     }
     cv::dft(w.sum, w.correlation, cv::DFT_INVERSE | cv::DFT_SCALE | cv::DFT_REAL_OUTPUT,
@@ -333,7 +331,7 @@ double tile_score(const cv::Mat& bgrx, const Spectra& s, cv::Rect block, cv::Mat
 
 // The whole map by tiles, shared between this thread and one other.
 double tiled_score(const cv::Mat& bgrx, const Template& t, cv::Mat& result) {
-    const Spectra& s = spectra_of(t, bgrx.size());
+    const TemplateTransform& s = transform_of(t, bgrx.size());
     const cv::Size positions = map_size(bgrx, t);
     result.create(positions, CV_32F);
     scored += static_cast<std::uint64_t>(positions.area());
@@ -352,8 +350,7 @@ double tiled_score(const cv::Mat& bgrx, const Template& t, cv::Mat& result) {
     auto work = [&](int id) {
         try {
             for (std::size_t i = static_cast<std::size_t>(id); i < blocks.size(); i += 2)
-                tops[id] =
-                    std::max(tops[id], tile_score(bgrx, s, blocks[i], result, memo.scratch[id]));
+                tops[id] = std::max(tops[id], tile_score(bgrx, s, blocks[i], result, memo.scratch));
         } catch (...) {
             failed[id] = std::current_exception();
         }
@@ -452,8 +449,6 @@ double fast_match_score(const Template& t, const platform::ScreenImage& screen) 
     check_sizes(t, screen);
     memo.valid = false;
     const double m = tiled_score(bgrx_view(screen), t, memo.result);
-    if (!same_pixels(memo.templ, t.bgr))
-        memo.templ = t.bgr.clone();
     remember_screen(screen);
     return decided(t, m);
 }
@@ -462,7 +457,7 @@ double remembered_score(const Template& t, const platform::ScreenImage& screen) 
     check_sizes(t, screen);
     if (!memo.valid || memo.width != screen.width || memo.height != screen.height ||
         memo.stride != screen.stride || memo.raw.size() != screen.bgrx.size() ||
-        !same_pixels(memo.templ, t.bgr))
+        !same_pixels(memo.transform.templ, t.bgr))
         return fast_match_score(t, screen);
     const std::vector<cv::Rect> runs = changed_runs(screen, memo.raw.data());
     std::int64_t changed = 0;

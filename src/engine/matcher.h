@@ -30,7 +30,7 @@ std::shared_ptr<const Template> load_template_file(const std::string& path, int 
 // Buffers are kept per thread.
 double match_score(const Template& t, const platform::ScreenImage& screen);
 
-// The same decision faster. The scores by tiles: the template's spectra are kept between
+// The same decision faster. The scores by tiles: the template's transforms are kept between
 // calls, the three channels' products summed before one inverse transform, the tiles
 // shared between two threads. Their score decides alone only when it is clear of the
 // threshold by `kBandMargin` (far more than tiles and the whole call ever differ);
