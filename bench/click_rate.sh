@@ -61,5 +61,23 @@ for _ in range($n):
 else
   echo "pynput     not installed (apt-get install python3-pynput)"
 fi
+
+# The same three again with the X server on a core of its own and everything else on the
+# others: on a machine with few cores the server often runs on the sender's core, and the
+# sender then waits while the server handles the click (a pass's work becomes the
+# server's work).
+cores=$(nproc)
+if [ "$cores" -ge 2 ] && [ -n "${XVFB_PID:-}" ]; then
+  last=$((cores - 1))
+  others="0-$((last - 1))"
+  taskset -a -p -c "$last" "$XVFB_PID" >/dev/null
+  taskset -p -c "$others" $$ >/dev/null
+  echo "--- X server on core $last, the rest on cores $others"
+  measure program+ program
+  measure engine+ "$build/bench/bench_click_rate" "$secs"
+  measure xdotool+ xdotool click --repeat "$n" --delay 10 1
+  taskset -a -p -c "0-$last" "$XVFB_PID" >/dev/null
+  taskset -p -c "0-$last" $$ >/dev/null
+fi
 kill "$counter_pid"
 rm -rf "$out"
