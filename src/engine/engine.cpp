@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/convert.h"
@@ -35,6 +36,24 @@ void take_cps_sample_if_due(Engine& e) {
     e.post(e.view.update_cps_graph);
 }
 
+namespace {
+
+// The interval runs from the moment the click was sent: the pass's bookkeeping after it
+// (waking the UI thread for the labels and graph, which on a busy core can run first,
+// anti-AFK's occasional nudge, a stop) falls inside the interval instead of lengthening it.
+void sleep_interval_after_click(Engine& e, std::int64_t interval_ms) {
+    if (interval_ms > kExactIntervalMaxMs) {
+        e.clock.sleep_ms(interval_ms);
+        return;
+    }
+    std::int64_t since_click = e.clock.mono_ns() - e.click_sent_ns;
+    std::int64_t left = interval_ms * 1'000'000 - std::max<std::int64_t>(since_click, 0);
+    if (left > 0)
+        e.clock.sleep_ns(left);
+}
+
+} // namespace
+
 void clicker_pass(Engine& e) {
     take_cps_sample_if_due(e);
     bool running = e.run.clicking.load() && !e.run.paused.load() && !e.run.macro_playback.load();
@@ -50,7 +69,7 @@ void clicker_pass(Engine& e) {
         anti_afk_step(e);
     if (s.repeat_count > 0 && e.run.clicks_made.load() >= s.repeat_count)
         stop_clicking(e);
-    e.clock.sleep_ms(s.interval_ms);
+    sleep_interval_after_click(e, s.interval_ms);
 }
 
 void clicker_loop(Engine& e) {
@@ -90,6 +109,7 @@ void do_click(Engine& e, const ClickerSettings& s) {
     } else {
         e.mouse.click(button);
     }
+    e.click_sent_ns = e.clock.mono_ns();
     e.run.clicks_made.fetch_add(1);
     e.run.last_second_clicks.fetch_add(1);
     // One post for both: each post wakes the UI thread, and this is the worker's path.

@@ -27,8 +27,10 @@ struct Engine {
     // Lower-case name of the start hotkey, for the start button's caption after a stop.
     std::function<std::string()> start_key_name = {};
 
-    // The click worker's own: monotonic time of the last CPS sample.
+    // The click worker's own: monotonic time of the last CPS sample, and of the moment
+    // the last click was sent (where the interval after it is counted from).
     std::int64_t last_sample_ns = 0;
+    std::int64_t click_sent_ns = 0;
 };
 
 inline constexpr std::int64_t kIdleSleepMs = 50;
@@ -36,6 +38,9 @@ inline constexpr std::int64_t kBurstGapMs = 20;
 // A burst always completes this many single clicks; past them it ends once the run stops.
 inline constexpr std::int64_t kBurstAlwaysCompleted = 10;
 inline constexpr std::int64_t kSampleSpacingNs = 1'000'000'000;
+// Intervals up to this long are slept to the nanosecond, less the time the pass spent
+// after its click; longer ones (days) are slept whole.
+inline constexpr std::int64_t kExactIntervalMaxMs = 1'000'000'000;
 
 platform::Button button_for(const std::string& mouse_button);
 

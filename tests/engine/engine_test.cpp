@@ -254,7 +254,46 @@ TEST(clicker_pass, running_pass_clicks_then_sleeps_the_interval) {
     r.form.ms_var.set("10");
     ASSERT_TRUE(start_clicking(r.e, r.form));
     clicker_pass(r.e);
-    EXPECT_EQ(r.rec.take(), (Calls{"move_by 0 0", "click left", "sleep 10"}));
+    EXPECT_EQ(r.rec.take(), (Calls{"move_by 0 0", "click left", "sleep_ns 10000000"}));
+}
+
+// The interval is counted from the moment the click was sent: what the pass does after it
+// (the UI post, anti-AFK, a stop) comes off the sleep; what it does before (a burst's gaps)
+// does not.
+TEST(clicker_pass, interval_counts_from_the_click) {
+    struct Case {
+        const char* what;
+        std::int64_t ms, burst, post_costs_ns;
+        const char* want_last;
+    };
+    const Case cases[] = {
+        {"nothing after the click", 10, 1, 0, "sleep_ns 10000000"},
+        {"a slow post", 10, 1, 300'000, "sleep_ns 9700000"},
+        {"a burst's gaps are before the click is counted", 10, 3, 0, "sleep_ns 10000000"},
+        {"a post as long as the interval", 10, 1, 10'000'000, "click left"},
+        {"a post slower than the interval", 10, 1, 12'000'000, "click left"},
+    };
+    for (const auto& c : cases) {
+        Rig r;
+        r.form.jitter_var.set(false);
+        r.form.ms_var.set(std::to_string(c.ms));
+        r.form.burst_var.set(std::to_string(c.burst));
+        ASSERT_TRUE(start_clicking(r.e, r.form));
+        r.e.post = [&r, cost = c.post_costs_ns](std::function<void()> f) {
+            r.time.mono_ns += cost;
+            r.posted.push_back(std::move(f));
+        };
+        r.rec.take();
+        std::int64_t before = r.time.mono_ns;
+        clicker_pass(r.e);
+        Calls got = r.rec.take();
+        EXPECT_EQ(got.back(), c.want_last) << c.what;
+        if (c.post_costs_ns < c.ms * 1'000'000) { // the pass lasts its gaps and the interval
+            EXPECT_EQ(r.time.mono_ns - before,
+                      (c.burst > 1 ? c.burst * kBurstGapMs : 0) * 1'000'000 + c.ms * 1'000'000)
+                << c.what;
+        }
+    }
 }
 
 TEST(clicker_pass, gate_refusal_ends_the_pass_without_sleep) {
@@ -304,7 +343,7 @@ TEST(clicker_pass, limit_stop_still_sleeps_the_interval) {
     r.rec.take();
     clicker_pass(r.e);
     Calls got = r.rec.take();
-    EXPECT_EQ(got.back(), "sleep 300");
+    EXPECT_EQ(got.back(), "sleep_ns 300000000");
     EXPECT_FALSE(r.run.clicking);
 }
 
