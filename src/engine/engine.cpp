@@ -1,6 +1,5 @@
 #include "engine/engine.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "core/convert.h"
@@ -46,8 +45,7 @@ void sleep_interval_after_click(Engine& e, std::int64_t interval_ms) {
         e.clock.sleep_ms(interval_ms);
         return;
     }
-    std::int64_t since_click = e.clock.mono_ns() - e.click_sent_ns;
-    std::int64_t left = interval_ms * 1'000'000 - std::max<std::int64_t>(since_click, 0);
+    std::int64_t left = interval_ms * 1'000'000 - (e.clock.mono_ns() - e.click_sent_ns);
     if (left > 0)
         e.clock.sleep_ns(left);
 }
