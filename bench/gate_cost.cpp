@@ -2,7 +2,7 @@
 // 1920x1080): a full image check with an absent template of each size, a poll of an
 // unchanged screen in a wait, and a colour check. Prints the median and p90 of each, and
 // the process's peak memory after the image checks.
-// Usage: bench_gate_cost [ROUNDS] [plain]   (plain: one whole match call on one core)
+// Usage: bench_gate_cost [ROUNDS] [plain]   (plain: OpenCV's whole matchTemplate call)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +13,7 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@
 #include "core/memory.h"
 #include "engine/gate.h"
 #include "engine/matcher.h"
+#include "engine/matcher_probe.h"
+#include "engine/template.h"
 #include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_input.h"
 
@@ -64,9 +67,20 @@ int main(int argc, char** argv) {
            .clock = system_clock(),
            .seams = opencv_gate_seams(platform::x11_screen_capture())};
     g.clock.sleep_ms = [](std::int64_t) {}; // the failed check's interval is not the cost
-    // Every image check below matches the whole screen again: the tiled call (or with
-    // "plain", the plain whole call), not the remembered one.
-    g.seams.score = argc > 2 && std::string(argv[2]) == "plain" ? match_score : fast_match_score;
+    // Every image check below scores the whole screen afresh (or with "plain", OpenCV's
+    // whole call for comparison), not the remembered screen.
+    g.seams.score = fresh_score;
+    if (argc > 2 && std::string(argv[2]) == "plain")
+        g.seams.score = [](const Template& t, const platform::ScreenImage& screen) {
+            cv::Mat bgrx(screen.height, screen.width, CV_8UC4,
+                         const_cast<std::uint8_t*>(screen.bgrx.data()), screen.stride);
+            cv::Mat bgr, result;
+            cv::cvtColor(bgrx, bgr, cv::COLOR_BGRA2BGR);
+            cv::matchTemplate(bgr, t.bgr, result, cv::TM_CCOEFF_NORMED);
+            double max = 0;
+            cv::minMaxLoc(result, nullptr, &max);
+            return max;
+        };
     char dir[] = "/tmp/varnok-bench-XXXXXX";
     if (!mkdtemp(dir))
         return 1;
@@ -130,7 +144,7 @@ int main(int argc, char** argv) {
                     std::uint8_t& p = b.bgrx[static_cast<std::size_t>(y) * b.stride + x * 4 + k];
                     p = static_cast<std::uint8_t>(255 - p);
                 }
-        fast_match_score(*t, a);
+        fresh_score(*t, a);
         bool at_b = false;
         std::vector<double> ms;
         for (int i = 0; i < rounds * 5; ++i)

@@ -4,11 +4,14 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <chrono>
-#include <fstream>
+#include <cmath>
 #include <functional>
+#include <stdexcept>
 
+#include "engine/image_header.h"
 #include "engine/matcher.h"
+#include "engine/matcher_probe.h"
+#include "engine/template.h"
 #include "temp_dir.h"
 
 namespace varnok {
@@ -16,26 +19,264 @@ namespace {
 
 using test::TempDir;
 
-// A screen image of w x h with a noise patch of 40 x 30 at (x, y) on a grey ground.
-platform::ScreenImage screen_with_patch(int w, int h, int x, int y, cv::Mat* patch_out) {
-    cv::Mat bgr(h, w, CV_8UC3, cv::Scalar(90, 90, 90));
-    cv::Mat patch(30, 40, CV_8UC3);
-    cv::randu(patch, 0, 256);
-    patch.copyTo(bgr(cv::Rect(x, y, 40, 30)));
-    if (patch_out)
-        *patch_out = patch;
+platform::ScreenImage from_bgr(const cv::Mat& bgr) {
     platform::ScreenImage s;
-    s.width = w;
-    s.height = h;
-    s.stride = static_cast<std::size_t>(w) * 4;
-    s.bgrx.resize(s.stride * static_cast<std::size_t>(h));
-    for (int r = 0; r < h; ++r)
-        for (int c = 0; c < w; ++c) {
-            auto px = bgr.at<cv::Vec3b>(r, c);
-            std::uint8_t* p = s.bgrx.data() + r * s.stride + c * 4;
-            p[0] = px[0], p[1] = px[1], p[2] = px[2], p[3] = 0;
-        }
+    s.width = bgr.cols;
+    s.height = bgr.rows;
+    s.stride = static_cast<std::size_t>(bgr.cols) * 4;
+    s.bgrx.resize(s.stride * static_cast<std::size_t>(bgr.rows));
+    cv::Mat bgrx(bgr.rows, bgr.cols, CV_8UC4, s.bgrx.data(), s.stride);
+    cv::cvtColor(bgr, bgrx, cv::COLOR_BGR2BGRA);
     return s;
+}
+
+Template as_template(const cv::Mat& bgr) {
+    return Template{bgr.clone()};
+}
+
+// The best score by the formula itself, position by position, in whole numbers: for each
+// channel the sums of t, i, t*t, i*i and t*i over the window; covariance and spreads
+// multiplied by the pixel count n; a single-colour template scores 1, a flat window 0.
+double exact_best(const cv::Mat& screen, const cv::Mat& templ) {
+    const int tw = templ.cols, th = templ.rows;
+    const long long n = static_cast<long long>(tw) * th;
+    long long st[3] = {}, qt[3] = {};
+    for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x)
+            for (int k = 0; k < 3; ++k) {
+                const long long v = templ.at<cv::Vec3b>(y, x)[k];
+                st[k] += v, qt[k] += v * v;
+            }
+    long double dt = 0;
+    for (int k = 0; k < 3; ++k)
+        dt += static_cast<long double>(n * qt[k] - st[k] * st[k]);
+    if (dt == 0)
+        return 1;
+    long double best = -2;
+    for (int py = 0; py + th <= screen.rows; ++py)
+        for (int px = 0; px + tw <= screen.cols; ++px) {
+            long long si[3] = {}, qi[3] = {}, ti[3] = {};
+            for (int y = 0; y < th; ++y) {
+                const std::uint8_t* row = screen.ptr<std::uint8_t>(py + y) + 3 * px;
+                const std::uint8_t* trow = templ.ptr<std::uint8_t>(y);
+                for (int x = 0; x < 3 * tw; x += 3)
+                    for (int k = 0; k < 3; ++k) {
+                        const int v = row[x + k];
+                        si[k] += v, qi[k] += v * v, ti[k] += v * trow[x + k];
+                    }
+            }
+            long double cov = 0, di = 0;
+            for (int k = 0; k < 3; ++k) {
+                cov += static_cast<long double>(n * ti[k] - st[k] * si[k]);
+                di += static_cast<long double>(n * qi[k] - si[k] * si[k]);
+            }
+            const long double score = di == 0 ? 0 : cov / std::sqrt(dt * di);
+            best = std::max(best, score);
+        }
+    return static_cast<double>(best);
+}
+
+// Screens of the kinds that fooled sums taken in floats: flat with sparse +-1 pixels at
+// several brightnesses, gradients, noise, and a UI-like screen of flat panels with lines
+// of "text".
+cv::Mat flat_speckled(cv::Size size, int level, cv::RNG& rng) {
+    cv::Mat s(size, CV_8UC3, cv::Scalar::all(level));
+    for (int i = 0; i < size.area() / 200; ++i) {
+        cv::Vec3b& p = s.at<cv::Vec3b>(rng.uniform(0, size.height), rng.uniform(0, size.width));
+        const int d = rng.uniform(0, 2) ? 1 : -1;
+        for (int k = 0; k < 3; ++k)
+            p[k] = cv::saturate_cast<std::uint8_t>(level + d);
+    }
+    return s;
+}
+
+cv::Mat gradient(cv::Size size) {
+    cv::Mat s(size, CV_8UC3);
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+            s.at<cv::Vec3b>(y, x) = cv::Vec3b(x % 256, (x + y) % 256, (3 * y) % 256);
+    return s;
+}
+
+cv::Mat noise(cv::Size size, cv::RNG& rng) {
+    cv::Mat s(size, CV_8UC3);
+    rng.fill(s, cv::RNG::UNIFORM, 0, 256);
+    return s;
+}
+
+cv::Mat ui_like(cv::Size size, cv::RNG& rng) {
+    cv::Mat s(size, CV_8UC3, cv::Scalar(240, 240, 240));
+    for (int i = 0; i < 6; ++i) {
+        cv::Rect panel(rng.uniform(0, size.width - 40), rng.uniform(0, size.height - 30),
+                       rng.uniform(20, 120), rng.uniform(15, 80));
+        s(panel & cv::Rect({0, 0}, size)).setTo(cv::Scalar(rng.uniform(180, 256), 200, 210));
+    }
+    for (int line = 10; line + 7 < size.height; line += 14)
+        for (int x = 8; x < size.width - 8; x += rng.uniform(3, 9))
+            s(cv::Rect(x, line, 2, 7)).setTo(cv::Scalar::all(rng.uniform(20, 60)));
+    return s;
+}
+
+// Templates: random, icon-like, nearly flat (a flat one with a small dark square, as in
+// the screens above), and cut from the screen.
+cv::Mat icon(cv::Size size, cv::RNG& rng) {
+    cv::Mat t(size, CV_8UC3, cv::Scalar(240, 240, 240));
+    cv::circle(t, {size.width / 2, size.height / 2}, std::min(size.width, size.height) / 3,
+               cv::Scalar(rng.uniform(0, 256), 80, 30), -1);
+    cv::line(t, {0, 0}, {size.width - 1, size.height - 1}, cv::Scalar(10, 10, 10));
+    return t;
+}
+
+cv::Mat nearly_flat(cv::Size size, int level) {
+    cv::Mat t(size, CV_8UC3, cv::Scalar::all(level));
+    t(cv::Rect(size.width / 2 - 1, size.height / 2 - 1, 3, 3)).setTo(cv::Scalar::all(level - 10));
+    return t;
+}
+
+struct Case {
+    std::string name;
+    cv::Mat screen, templ;
+};
+
+std::vector<Case> differential_cases() {
+    cv::RNG rng(2026);
+    std::vector<Case> cases;
+    const std::vector<cv::Size> sizes = {{8, 8},   {11, 9},  {16, 16}, {24, 17},
+                                         {37, 41}, {48, 48}, {64, 64}};
+    const int levels[] = {30, 128, 200, 250};
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const cv::Size t = sizes[i];
+        // Small templates get a screen of four tiles; large ones fewer positions (the
+        // reference is slow). Each size takes two brightnesses and four of the other
+        // families in turn.
+        const cv::Size screen = t.width <= 16 ? cv::Size(272, 264) : cv::Size(150, 120);
+        for (int level : {levels[i % 4], levels[(i + 2) % 4]}) {
+            cv::Mat s = flat_speckled(screen, level, rng);
+            cases.push_back({"speckled " + std::to_string(level), s, nearly_flat(t, level)});
+            cases.push_back(
+                {"speckled, cut " + std::to_string(level), s, s(cv::Rect({7, 5}, t)).clone()});
+        }
+        cv::Mat g = gradient(screen), r = noise(screen, rng), u = ui_like(screen, rng);
+        std::vector<Case> others = {
+            {"gradient, random", g, noise(t, rng)},
+            {"gradient, cut", g, g(cv::Rect({31, 12}, t)).clone()},
+            {"noise, random", r, noise(t, rng)},
+            {"noise, cut", r, r(cv::Rect(screen.width - t.width, 3, t.width, t.height)).clone()},
+            {"ui, icon", u, icon(t, rng)},
+            {"ui, cut", u, u(cv::Rect({40, 20}, t)).clone()},
+            {"ui, nearly flat", u, nearly_flat(t, 240)},
+        };
+        for (std::size_t k = 0; k < 4; ++k)
+            cases.push_back(others[(i * 4 + k) % others.size()]);
+    }
+    return cases;
+}
+
+// A few small changes of the kinds a wait sees: a pixel, a caret, a patch of noise, the
+// template drawn somewhere, part of it covered.
+void small_change(cv::Mat& s, const cv::Mat& templ, cv::RNG& rng) {
+    const int x = rng.uniform(0, s.cols - templ.cols), y = rng.uniform(0, s.rows - templ.rows);
+    switch (rng.uniform(0, 5)) {
+    case 0: {
+        cv::Vec3b& p = s.at<cv::Vec3b>(y, x);
+        p[0] = static_cast<std::uint8_t>(p[0] ^ 1);
+        break;
+    }
+    case 1:
+        s(cv::Rect(x, y, 1, std::min(14, s.rows - y))).setTo(cv::Scalar::all(rng.uniform(0, 256)));
+        break;
+    case 2:
+        rng.fill(s(cv::Rect(x, y, 6, 6)), cv::RNG::UNIFORM, 0, 256);
+        break;
+    case 3:
+        templ.copyTo(s(cv::Rect({x, y}, templ.size())));
+        break;
+    default:
+        s(cv::Rect(x, y, templ.cols / 2 + 1, templ.rows)).setTo(cv::Scalar::all(0));
+    }
+}
+
+// Every score, fresh or after a run of small changes, is the formula's exact value (to
+// 1e-6) and decides as it does: nothing depends on what was scored before.
+TEST(exact_score, equals_the_formula_fresh_and_through_changes) {
+    cv::RNG rng(77);
+    int found = 0, checked = 0;
+    for (const Case& c : differential_cases()) {
+        const Template t = as_template(c.templ);
+        cv::Mat screen = c.screen.clone();
+        for (int step = 0; step < 3; ++step) {
+            const double exact = exact_best(screen, c.templ);
+            const platform::ScreenImage shot = from_bgr(screen);
+            const double score = step == 0 ? fresh_score(t, shot) : remembered_score(t, shot);
+            EXPECT_NEAR(score, exact, 1e-6) << c.name << " " << c.templ.size() << " step " << step;
+            EXPECT_EQ(score >= kMatchThreshold, exact >= kMatchThreshold)
+                << c.name << " " << c.templ.size() << " step " << step;
+            found += exact >= kMatchThreshold;
+            ++checked;
+            small_change(screen, c.templ, rng);
+        }
+    }
+    EXPECT_GT(found, checked / 5); // templates found and not found both seen
+    EXPECT_LT(found, checked * 4 / 5);
+}
+
+// The fault that showed it: a flat screen with sparse +-1 pixels and a nearly flat
+// template nowhere on it. Its score must not change when a pixel changes far away, nor
+// when the same screen comes after another.
+TEST(exact_score, does_not_depend_on_the_screen_before) {
+    cv::RNG rng(5);
+    const cv::Mat screen = flat_speckled({320, 240}, 200, rng);
+    const Template t = as_template(nearly_flat({64, 64}, 200));
+    const double exact = exact_best(screen, t.bgr);
+    ASSERT_LT(exact, kMatchThreshold);
+    EXPECT_NEAR(fresh_score(t, from_bgr(screen)), exact, 1e-9);
+    cv::Mat moved = screen.clone();
+    moved.at<cv::Vec3b>(230, 310) = cv::Vec3b(201, 201, 201);
+    const double after = remembered_score(t, from_bgr(moved));
+    EXPECT_NEAR(after, exact_best(moved, t.bgr), 1e-9);
+    EXPECT_NEAR(remembered_score(t, from_bgr(screen)), exact, 1e-9);
+    // Cut from the screen: exactly 1 on every path.
+    const Template cut = as_template(screen(cv::Rect(100, 100, 48, 48)));
+    EXPECT_NEAR(fresh_score(cut, from_bgr(screen)), 1.0, 1e-12);
+    EXPECT_NEAR(remembered_score(cut, from_bgr(moved)), 1.0, 1e-12);
+}
+
+// Templates and screens at the edges of what a score is: the same answer fresh and
+// remembered.
+TEST(exact_score, edge_templates) {
+    cv::RNG rng(9);
+    const cv::Mat screen = ui_like({320, 200}, rng);
+    cv::Mat with_flat = screen.clone();
+    with_flat(cv::Rect(0, 0, 320, 60)).setTo(cv::Scalar(240, 240, 240));
+    struct Row {
+        const char* name;
+        cv::Mat screen, templ;
+        double score; // NaN: larger than the screen, refused
+    };
+    const std::vector<Row> rows = {
+        {"single colour", screen, cv::Mat(20, 20, CV_8UC3, cv::Scalar(1, 2, 3)), 1.0},
+        {"a textured template on a flat screen", cv::Mat(100, 100, CV_8UC3, cv::Scalar::all(9)),
+         noise({20, 20}, rng), 0.0},
+        {"the whole screen", screen, screen.clone(), 1.0},
+        {"the screen less a column", screen, screen(cv::Rect(1, 0, 319, 200)).clone(), 1.0},
+        {"wider than the screen", screen, noise({321, 10}, rng), NAN},
+        {"taller than the screen", screen, noise({10, 201}, rng), NAN},
+    };
+    for (const Row& row : rows) {
+        const Template t = as_template(row.templ);
+        const platform::ScreenImage shot = from_bgr(row.screen);
+        if (std::isnan(row.score)) {
+            EXPECT_THROW(fresh_score(t, shot), std::runtime_error) << row.name;
+            EXPECT_THROW(remembered_score(t, shot), std::runtime_error) << row.name;
+            continue;
+        }
+        EXPECT_NEAR(fresh_score(t, shot), row.score, 1e-12) << row.name;
+        EXPECT_NEAR(remembered_score(t, shot), row.score, 1e-12) << row.name;
+    }
+    // A flat window scores 0, wherever it lies: a template found only in a flat area.
+    const Template icon_t = as_template(icon({24, 24}, rng));
+    cv::Mat flat(100, 100, CV_8UC3, cv::Scalar(240, 240, 240));
+    EXPECT_EQ(fresh_score(icon_t, from_bgr(flat)), 0.0);
 }
 
 TEST(declared_image_size, headers) {
@@ -59,221 +300,63 @@ TEST(template_file, what_loads_and_what_passes) {
     cv::imwrite(d.file("deep.png"), deep);
     cv::imwrite(d.file("wide.bmp"), cv::Mat(10, 101, CV_8UC3, cv::Scalar(1, 1, 1)));
     d.write("text.png", "this is text");
-    std::string bomb = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) +
-                       std::string("\0\0\x4e\x20\0\0\x4e\x20", 8) + std::string(1000, '\0');
-    d.write("bomb.png", bomb);
     std::filesystem::create_directory(d.path / "folder.png");
 
     testing::internal::CaptureStderr();
     for (const char* name : {"grey.png", "alpha.png", "deep.png"})
         EXPECT_NE(load_template_file(d.file(name), 100, 50), nullptr) << name;
-    auto start = std::chrono::steady_clock::now();
-    for (const char* name : {"wide.bmp", "text.png", "bomb.png", "folder.png", "absent.png"})
+    for (const char* name : {"wide.bmp", "text.png", "folder.png", "absent.png"})
         EXPECT_EQ(load_template_file(d.file(name), 100, 50), nullptr) << name;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)); // not decoded
     EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // OpenCV kept quiet
 }
 
-TEST(match_score, present_absent_and_flat) {
-    TempDir d;
-    cv::Mat patch;
-    platform::ScreenImage screen = screen_with_patch(200, 120, 50, 40, &patch);
-    cv::imwrite(d.file("present.png"), patch);
-    cv::Mat other(30, 40, CV_8UC3);
-    cv::randu(other, 0, 256);
-    cv::imwrite(d.file("absent.png"), other);
-    auto present = load_template_file(d.file("present.png"), 200, 120);
-    auto absent = load_template_file(d.file("absent.png"), 200, 120);
-    ASSERT_TRUE(present && absent);
-    EXPECT_GE(match_score(*present, screen), 0.999);
-    EXPECT_LT(match_score(*absent, screen), 0.8);
-}
-
-// A template on disk, loaded as the gate loads it.
-std::shared_ptr<const Template> as_template(const TempDir& d, const cv::Mat& m, int w, int h) {
-    static int n = 0;
-    std::string path = d.file("t" + std::to_string(++n) + ".png");
-    cv::imwrite(path, m);
-    return load_template_file(path, w, h);
-}
-
-platform::ScreenImage from_bgr(const cv::Mat& bgr) {
-    platform::ScreenImage s;
-    s.width = bgr.cols;
-    s.height = bgr.rows;
-    s.stride = static_cast<std::size_t>(bgr.cols) * 4;
-    s.bgrx.resize(s.stride * static_cast<std::size_t>(bgr.rows));
-    cv::Mat bgrx(bgr.rows, bgr.cols, CV_8UC4, s.bgrx.data(), s.stride);
-    cv::cvtColor(bgr, bgrx, cv::COLOR_BGR2BGRA);
-    return s;
-}
-
-// A screen of flat areas, a gradient and a noise patch at (300, 170), with templates of
-// every kind for it: present, absent, single colour, a flat area, half covered, and blends
-// of the patch with noise whose best score lies near 0.8 on both sides.
-struct MatchCases {
-    cv::Mat screen, patch, noise;
-    std::vector<std::pair<std::string, cv::Mat>> templates;
-};
-
-MatchCases match_cases(const TempDir& d) {
-    MatchCases c;
-    cv::RNG rng(12345);
-    const int W = 640, H = 360;
-    c.screen = cv::Mat(H, W, CV_8UC3, cv::Scalar(200, 200, 200));
-    for (int x = 0; x < W / 2; ++x)
-        c.screen.col(x).setTo(cv::Scalar(x % 256, 100, 255 - x % 256));
-    c.patch = cv::Mat(48, 64, CV_8UC3);
-    rng.fill(c.patch, cv::RNG::UNIFORM, 0, 256);
-    c.patch.copyTo(c.screen(cv::Rect(300, 170, 64, 48)));
-    c.noise = cv::Mat(48, 64, CV_8UC3);
-    rng.fill(c.noise, cv::RNG::UNIFORM, 0, 256);
-
-    c.templates = {
-        {"present", c.patch.clone()},
-        {"absent", c.noise.clone()},
-        {"single colour", cv::Mat(20, 20, CV_8UC3, cv::Scalar(200, 200, 200))},
-        {"flat area", c.screen(cv::Rect(500, 20, 30, 30)).clone()},
-        {"small present", c.patch(cv::Rect(10, 10, 24, 24)).clone()},
+// A file whose header declares a size larger than the screen is refused without being
+// decoded (a small PNG can declare 20000 x 20000 and take seconds and gigabytes).
+TEST(template_file, a_declared_giant_is_not_decoded) {
+    std::string bomb = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) +
+                       std::string("\0\0\x4e\x20\0\0\x4e\x20", 8) + std::string(1000, '\0');
+    std::vector<cv::Mat> small(1, cv::Mat(8, 8, CV_8UC3, cv::Scalar(1, 2, 3)));
+    std::vector<std::uint8_t> png;
+    cv::imencode(".png", small[0], png);
+    const std::string good(png.begin(), png.end());
+    int decoders_asked = 0;
+    auto counting = [&] {
+        ++decoders_asked;
+        return module_decoder();
     };
-    cv::Mat half = c.patch.clone();
-    half(cv::Rect(0, 0, 32, 48)).setTo(cv::Scalar(0, 0, 0));
-    c.templates.emplace_back("half covered", half);
-    // The blend is found on a small crop around the patch, where its best score is.
-    const platform::ScreenImage around = from_bgr(c.screen(cv::Rect(290, 160, 84, 68)).clone());
-    for (double target : {0.798, 0.799, 0.7995, 0.8005, 0.801, 0.802, 0.785, 0.815}) {
-        double lo = 0, hi = 1;
-        cv::Mat blend;
-        for (int i = 0; i < 30; ++i) {
-            double a = (lo + hi) / 2;
-            cv::addWeighted(c.patch, a, c.noise, 1 - a, 0, blend);
-            double s = match_score(*as_template(d, blend, W, H), around);
-            (s < target ? lo : hi) = a;
-        }
-        c.templates.emplace_back("blend near " + std::to_string(target), blend.clone());
-    }
-    return c;
+    EXPECT_EQ(template_from_bytes(bomb, 1920, 1080, counting), nullptr);
+    EXPECT_EQ(decoders_asked, 0);
+    EXPECT_NE(template_from_bytes(good, 1920, 1080, counting), nullptr);
+    EXPECT_EQ(decoders_asked, 1);
 }
 
-TEST(fast_match, decides_as_the_whole_call) {
-    TempDir d;
-    const MatchCases c = match_cases(d);
-    const int W = c.screen.cols, H = c.screen.rows;
-    const platform::ScreenImage shot = from_bgr(c.screen);
-    auto templates = c.templates;
-    // Templates as large as the screen, or nearly: one tile, or one position.
-    cv::Mat large(300, 600, CV_8UC3);
-    cv::RNG(99).fill(large, cv::RNG::UNIFORM, 0, 256);
-    templates.emplace_back("large, absent", large);
-    templates.emplace_back("the whole screen", c.screen.clone());
-    templates.emplace_back("the screen less a column", c.screen(cv::Rect(1, 0, W - 1, H)).clone());
-    double worst_above_half = 0;
-    for (const auto& [name, m] : templates) {
-        auto t = as_template(d, m, W, H);
-        ASSERT_TRUE(t) << name;
-        double whole = match_score(*t, shot);
-        double tiles = tiled_match_score(*t, shot);
-        double fast = fast_match_score(*t, shot);
-        EXPECT_EQ(fast >= kMatchThreshold, whole >= kMatchThreshold)
-            << name << ": whole " << whole << ", tiles " << tiles;
-        if (whole > 0.5)
-            worst_above_half = std::max(worst_above_half, std::abs(tiles - whole));
-    }
-    // What tiles and the whole call differ by is far below the margin that lets tiles
-    // decide alone.
-    EXPECT_LT(worst_above_half, kBandMargin / 10);
-    std::printf("largest tile difference above 0.5: %.2e\n", worst_above_half);
-}
-
-// A wait's polls: each screen differs from the one before by a small change (noise, a
-// caret-sized line, the patch drawn again elsewhere, the patch erased, part of it
-// covered, a blend painted in) or by a large one; re-matching only around the change
-// decides every poll as the whole call does.
-TEST(rematch, decides_as_the_whole_call_through_a_wait) {
-    TempDir d;
-    const MatchCases c = match_cases(d);
-    const int W = c.screen.cols, H = c.screen.rows;
-    std::vector<cv::Mat> screens = {c.screen.clone()};
-    auto next = [&screens](const std::function<void(cv::Mat&)>& change) {
-        cv::Mat s = screens.back().clone();
-        change(s);
-        screens.push_back(s);
-    };
-    cv::RNG rng(7);
-    next([&](cv::Mat& s) { rng.fill(s(cv::Rect(40, 40, 10, 10)), cv::RNG::UNIFORM, 0, 256); });
-    next([](cv::Mat& s) { s(cv::Rect(600, 300, 1, 14)).setTo(cv::Scalar(0, 0, 0)); });
-    next([&](cv::Mat& s) { c.patch.copyTo(s(cv::Rect(100, 250, 64, 48))); });
-    next([](cv::Mat& s) { s(cv::Rect(300, 170, 64, 48)).setTo(cv::Scalar(200, 200, 200)); });
-    // Covered on its right, then (drawn again) on its bottom: the best position lies up
-    // or left of the changed tiles, in tiles that did not change.
-    next([](cv::Mat& s) { s(cv::Rect(132, 250, 32, 48)).setTo(cv::Scalar(0, 0, 0)); });
-    next([&](cv::Mat& s) { c.patch.copyTo(s(cv::Rect(200, 120, 64, 48))); });
-    next([](cv::Mat& s) { s(cv::Rect(200, 144, 64, 24)).setTo(cv::Scalar(0, 0, 0)); });
-    next([](cv::Mat& s) { s(cv::Rect(600, 300, 1, 14)).setTo(cv::Scalar(200, 200, 200)); });
-    for (std::size_t i = 6; i < c.templates.size(); ++i) { // each blend painted in turn
-        const cv::Mat& blend = c.templates[i].second;
-        next([&](cv::Mat& s) { blend.copyTo(s(cv::Rect(450, 60, blend.cols, blend.rows))); });
-    }
-    next([&](cv::Mat& s) { rng.fill(s(cv::Rect(0, 0, W / 2, H)), cv::RNG::UNIFORM, 0, 256); });
-    next([&](cv::Mat& s) { c.patch.copyTo(s(cv::Rect(500, 300, 64, 48))); });
-    std::vector<platform::ScreenImage> shots;
-    for (const cv::Mat& s : screens)
-        shots.push_back(from_bgr(s));
-
-    double worst_above_half = 0;
-    int present_polls = 0;
-    for (const auto& [name, m] : c.templates) {
-        auto t = as_template(d, m, W, H);
-        ASSERT_TRUE(t) << name;
-        std::vector<double> whole;
-        for (const auto& shot : shots)
-            whole.push_back(match_score(*t, shot));    // the plain call, before any memory
-        double score = remembered_score(*t, shots[0]); // a new template: all of it
-        EXPECT_EQ(score >= kMatchThreshold, whole[0] >= kMatchThreshold) << name;
-        for (std::size_t i = 1; i < shots.size(); ++i) {
-            score = remembered_score(*t, shots[i]);
-            EXPECT_EQ(score >= kMatchThreshold, whole[i] >= kMatchThreshold)
-                << name << ", poll " << i << ": whole " << whole[i] << ", re-matched " << score;
-            present_polls += whole[i] >= kMatchThreshold;
-            if (whole[i] > 0.5)
-                worst_above_half = std::max(worst_above_half, std::abs(score - whole[i]));
-        }
-    }
-    EXPECT_GT(present_polls, 10); // the sequence shows templates both found and not
-    EXPECT_LT(worst_above_half, kBandMargin / 10);
-    std::printf("largest re-match difference above 0.5: %.2e\n", worst_above_half);
-}
-
-// What a wait's poll matches again: nothing on an unchanged screen, only the positions
+// What a wait's poll scores again: nothing on an unchanged screen, only the positions
 // around a small change, everything for a new template.
-TEST(rematch, matches_again_only_what_changed) {
-    TempDir d;
-    const MatchCases c = match_cases(d);
-    const int W = c.screen.cols, H = c.screen.rows;
-    auto t = as_template(d, c.noise, W, H); // absent
-    ASSERT_TRUE(t);
-    const std::uint64_t positions = static_cast<std::uint64_t>(W - c.noise.cols + 1) *
-                                    static_cast<std::uint64_t>(H - c.noise.rows + 1);
-    const platform::ScreenImage first = from_bgr(c.screen);
+TEST(rematch, scores_again_only_what_changed) {
+    cv::RNG rng(3);
+    const cv::Mat screen = ui_like({640, 360}, rng);
+    const cv::Mat absent = noise({64, 48}, rng);
+    const Template t = as_template(absent);
+    const std::uint64_t positions = static_cast<std::uint64_t>(640 - 64 + 1) * (360 - 48 + 1);
     std::uint64_t before = positions_scored();
-    const double score = remembered_score(*t, first);
-    EXPECT_GE(positions_scored() - before, positions);
+    const double score = remembered_score(t, from_bgr(screen));
+    EXPECT_EQ(positions_scored() - before, positions);
 
     before = positions_scored();
-    EXPECT_EQ(remembered_score(*t, from_bgr(c.screen.clone())), score);
+    EXPECT_EQ(remembered_score(t, from_bgr(screen.clone())), score);
     EXPECT_EQ(positions_scored() - before, 0u);
 
-    cv::Mat changed = c.screen.clone();
+    cv::Mat changed = screen.clone();
     changed(cv::Rect(100, 100, 10, 10)).setTo(cv::Scalar(0, 0, 255));
     before = positions_scored();
-    remembered_score(*t, from_bgr(changed));
+    remembered_score(t, from_bgr(changed));
     EXPECT_GT(positions_scored() - before, 0u);
     EXPECT_LT(positions_scored() - before, positions / 4);
 
-    auto other = as_template(d, c.patch, W, H); // a new template: all of it
+    const Template cut = as_template(changed(cv::Rect(90, 90, 64, 48)));
     before = positions_scored();
-    EXPECT_GE(remembered_score(*other, from_bgr(changed)), kMatchThreshold);
-    EXPECT_GE(positions_scored() - before, positions);
+    EXPECT_NEAR(remembered_score(cut, from_bgr(changed)), 1.0, 1e-12);
+    EXPECT_EQ(positions_scored() - before, positions);
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+// Reading a template file: the header's size first, then the codecs module decodes it.
+#include <string>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include "core/files.h"
+#include "core/report.h"
+#include "engine/image_header.h"
+#include "engine/matcher.h"
+#include "engine/matcher_probe.h"
+#include "engine/template.h"
+
+namespace varnok {
+namespace {
+
+std::string program_dir() {
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return {};
+    std::string path(buf, static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// The decoder module, loaded once: beside the program, else where the build put it. When
+// neither loads, one line says so and no template is ever read (image checks pass).
+DecodeBgr decoder() {
+    static const DecodeBgr fn = []() -> DecodeBgr {
+        std::string tried;
+        for (const std::string& path :
+             {program_dir() + VARNOK_CODECS_NAME, std::string(VARNOK_CODECS_BUILT)}) {
+            if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+                if (void* f = dlsym(module, "varnok_decode_bgr"))
+                    return reinterpret_cast<DecodeBgr>(f);
+            const char* why = dlerror();
+            tried += (tried.empty() ? "" : "; ") + std::string(why ? why : path);
+        }
+        report_error("cannot load the image decoder, image conditions cannot see templates: " +
+                     tried);
+        return nullptr;
+    }();
+    return fn;
+}
+
+} // namespace
+
+DecodeBgr module_decoder() {
+    return decoder();
+}
+
+std::shared_ptr<const Template> template_from_bytes(std::string_view bytes, int screen_width,
+                                                    int screen_height,
+                                                    const std::function<DecodeBgr()>& decoder_of) {
+    if (auto size = declared_image_size(bytes);
+        size && (size->width > screen_width || size->height > screen_height))
+        return nullptr;
+    DecodeBgr decode = decoder_of();
+    auto t = std::make_shared<Template>();
+    if (!decode ||
+        !decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &t->bgr))
+        return nullptr;
+    if (t->bgr.empty() || t->bgr.cols > screen_width || t->bgr.rows > screen_height)
+        return nullptr;
+    return t;
+}
+
+std::shared_ptr<const Template> load_template_file(const std::string& path, int screen_width,
+                                                   int screen_height) {
+    std::string error;
+    auto bytes = read_file(path, error); // a folder or an unreadable file: not an image
+    if (!bytes)
+        return nullptr;
+    return template_from_bytes(*bytes, screen_width, screen_height, decoder);
+}
+
+} // namespace varnok
