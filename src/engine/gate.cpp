@@ -38,11 +38,11 @@ bool image_check(Gate& g, const ClickerSettings& s) {
         if (!tmpl)
             return true;
         double score = g.seams.score(*tmpl, g.screen);
-        if (score >= kMatchThreshold)
+        if (score >= s.image_match_threshold)
             return true;
         return after_failure(g, s, [&] {
             capture(g);
-            return g.seams.score(*tmpl, g.screen) >= kMatchThreshold;
+            return g.seams.score(*tmpl, g.screen) >= s.image_match_threshold;
         });
     } catch (...) {
         return true; // any failure lets the check pass, quietly

@@ -25,13 +25,12 @@ struct GateSeams {
     std::function<std::shared_ptr<const Template>(const std::string& path, int screen_width,
                                                   int screen_height)>
         load_template;
-    // The best match score (TM_CCOEFF_NORMED) of the template anywhere on the screen;
-    // throws when it cannot be computed. A wait asks again after each capture: what did
+    // The best match score of the template anywhere on the screen (the correlation
+    // coefficient, as TM_CCOEFF_NORMED defines it); throws when it cannot be computed. A wait asks again after each capture: what did
     // not change need not be matched again.
     std::function<double(const Template& t, const platform::ScreenImage& screen)> score;
 };
 
-inline constexpr double kMatchThreshold = 0.8;
 inline constexpr std::int64_t kPollSleepMs = 100;
 
 struct Gate {

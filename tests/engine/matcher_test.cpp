@@ -19,6 +19,8 @@ namespace {
 
 using test::TempDir;
 
+constexpr double kMatchThreshold = 0.8; // the image check's
+
 platform::ScreenImage from_bgr(const cv::Mat& bgr) {
     platform::ScreenImage s;
     s.width = bgr.cols;
