@@ -80,7 +80,11 @@ PageCommands page_commands(App& a) {
     App* app = &a;
     return PageCommands{
         .pick_location =
-            [app] { pick_location(app->window.app, app->form, app->start_mouse_listener); },
+            [app] {
+                holding_starts(*app, [app] {
+                    pick_location(app->window.app, app->form, app->start_mouse_listener);
+                });
+            },
         .save_profile =
             [app] {
                 save_profile(app->window.app, app->form, app->pages.profile_listbox, app->BASE_DIR);
@@ -95,11 +99,17 @@ PageCommands page_commands(App& a) {
         .rec_clear = [app] { rec_clear(*app->recorder); },
         .export_macro = [app] { export_macro(app->window.app, app->macros); },
         .import_macro =
-            [app] { import_macro(app->window.app, app->macros, app->pages.macro_list); },
+            [app] {
+                holding_starts(*app, [app] {
+                    import_macro(app->window.app, app->macros, app->pages.macro_list);
+                });
+            },
         .pick_color =
             [app] {
-                pick_color(app->window.app, app->form, app->pages.color_preview, app->engine->mouse,
-                           app->screen, app->ui_wait);
+                holding_starts(*app, [app] {
+                    pick_color(app->window.app, app->form, app->pages.color_preview,
+                               app->engine->mouse, app->screen, app->ui_wait);
+                });
             },
         .pick_image_template =
             [app] { pick_image_template(app->window.app, app->form, app->settings); },
@@ -193,6 +203,24 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
     remove_leftover_temporaries(base_dir); // from a save that was killed midway
     load_settings(a->form, a->CONFIG_FILE);
     return *a;
+}
+
+void start_when_free(App& app, std::function<void()> start) {
+    if (app.waits_holding_starts > 0)
+        app.held_starts.push_back(std::move(start));
+    else
+        start();
+}
+
+void holding_starts(App& app, const std::function<void()>& body) {
+    ++app.waits_holding_starts;
+    body();
+    if (--app.waits_holding_starts > 0)
+        return;
+    std::vector<std::function<void()>> held;
+    held.swap(app.held_starts);
+    for (auto& start : held)
+        start();
 }
 
 void start_click_worker(App& app) {

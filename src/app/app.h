@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/picker_commands.h"
 #include "core/form.h"
@@ -57,6 +58,12 @@ struct App {
     bool tray_shown = false;
     // How the process ends after "Exit" (tests replace it).
     std::function<void(int)> end_process;
+
+    // Starts asked for by other threads (hotkeys, the scheduler) while a pick or an
+    // import waits in a nested event loop: held until the wait ends, then carried out in
+    // order, so that a run never clicks into a pick (UI thread only).
+    int waits_holding_starts = 0;
+    std::vector<std::function<void()>> held_starts;
 };
 
 // What start-up takes from the platform; tests pass fakes.
@@ -78,6 +85,11 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform platfo
 
 // Starts the click worker on a background thread for the life of the process.
 void start_click_worker(App& app);
+
+// On the UI thread: runs `start` now, or after the wait that holds starts has ended.
+void start_when_free(App& app, std::function<void()> start);
+// Runs `body` (a command that waits in a nested event loop) with starts held.
+void holding_starts(App& app, const std::function<void()>& body);
 
 // The program: start-up, then the main loop. Returns the process's exit status.
 int run_program(int argc, char** argv);

@@ -37,8 +37,10 @@ HotkeyActions hotkey_actions(App& a) {
         auto done = std::make_shared<std::promise<void>>();
         std::future<void> ran = done->get_future();
         post_to_ui([app, done] {
-            start_clicking(*app->engine, app->form);
-            done->set_value();
+            start_when_free(*app, [app, done] {
+                start_clicking(*app->engine, app->form);
+                done->set_value();
+            });
         });
         ran.wait();
     };

@@ -19,7 +19,8 @@ void wire_scheduler(App& a, std::function<double()> local_seconds,
     s.spawn = [](std::function<void()> body) { std::thread(std::move(body)).detach(); };
     s.clicking = [app] { return app->run.clicking.load(); };
     s.post_start_clicking = [app] {
-        post_to_ui([app] { start_clicking(*app->engine, app->form); });
+        post_to_ui(
+            [app] { start_when_free(*app, [app] { start_clicking(*app->engine, app->form); }); });
     };
     s.stop_clicking = [app] { stop_clicking(*app->engine); };
 }

@@ -4,7 +4,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,53 @@ TEST(pick_location, first_press_of_any_button_after_the_box) {
     EXPECT_TRUE(r.app->form.pos_pick_var.get());
     EXPECT_EQ(r.mice.running(), 0); // the listener ended
     EXPECT_FALSE(r.app->form.color_cond_var.get());
+}
+
+// A start asked for during the pick (F6 on the listener's thread, or the scheduler) is
+// held until the pick has ended: the run's clicks cannot become the picked point.
+TEST(pick_location, starts_asked_for_meanwhile_come_after_the_pick) {
+    struct Source {
+        const char* name;
+        std::function<void(AppRig&)> ask; // on a thread of its own
+    };
+    const Source sources[] = {
+        {"F6", [](AppRig& r) { r.listeners.press(platform::kKeyF6); }},
+        {"scheduler", [](AppRig& r) { r.app->scheduler.post_start_clicking(); }},
+    };
+    for (const Source& source : sources) {
+        AppRig r;
+        std::string box;
+        ModalAnswers dialogs = answer_modals({box_then(&box)});
+        std::thread asker;
+        std::chrono::steady_clock::time_point asked;
+        bool clicking_during_pick = true;
+        QTimer steps;
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            if (r.mice.running() == 0)
+                return;
+            if (!asker.joinable()) {
+                asker = std::thread(source.ask, std::ref(r));
+                asked = std::chrono::steady_clock::now();
+                return;
+            }
+            run_posted_ui_work(); // as the program's queue does within the pick's wait
+            if (r.app->held_starts.empty() &&
+                std::chrono::steady_clock::now() - asked < std::chrono::seconds(10))
+                return; // not posted yet (or already run: then the checks below fail)
+            steps.stop();
+            clicking_during_pick = r.app->run.clicking;
+            r.mice.press(640, 360);
+        });
+        steps.start(10);
+        r.app->window.tab1->findChild<QPushButton*>("Pick (F2)")->click();
+        asker.join(); // F6's thread waits for the start to run
+        EXPECT_FALSE(clicking_during_pick) << source.name;
+        EXPECT_TRUE(r.app->run.clicking) << source.name; // started after the pick
+        EXPECT_TRUE(r.app->held_starts.empty()) << source.name;
+        EXPECT_EQ(r.app->form.pos_x_var.get(), "640") << source.name;
+        EXPECT_EQ(r.app->form.pos_y_var.get(), "360") << source.name;
+        r.app->run.clicking = false;
+    }
 }
 
 TEST(pick_location, a_listener_that_cannot_start_changes_nothing) {
