@@ -2,7 +2,8 @@
 # Seeing the screen: the colour picker on the click counter puts "#ffd0d0" in a saved
 # profile; a template image (picked through the real file dialog) and a pixel's colour
 # gate the clicks, with waiting off and on; the location picker ignores a wheel turn,
-# ends at a right press, and a run at the picked location clicks exactly there.
+# ends at a right press, and a run at the picked location clicks exactly there; F6
+# during a pick starts the run only after the user's press.
 source "$(dirname "$0")/lib.sh" "$1" "$2"
 PAINTER_BIN="$(dirname "$COUNTER_BIN")/painter"
 
@@ -110,4 +111,20 @@ sleep 1
 bad=$(awk -v n="$n" -v x=$PX -v y=$PY '/^press/ && ++k > n && ($2 != 1 || $3 != x || $4 != y)' "$COUNTER_OUT")
 [ -z "$bad" ] || fail "clicks away from the picked point ($PX,$PY): $bad"
 [ "$(press_count)" -eq $((n + 3)) ] || fail "expected 3 clicks at the picked point"
-echo "ok: colour picker, template and colour gates, location picker"
+
+# 6. F6 during a location pick: nothing clicks while the pick waits; the picked point is
+# the user's press, and the run (3 clicks at the picked location) comes after it.
+xdotool mousemove --window "$VARNOK_WIN" 322 289 click 1   # Pick (F2)
+answer_dialog "Pick location" ""
+QX=$((COUNTER_MID_X - 70)); QY=$((COUNTER_MID_Y + 30))
+n=$(press_count)
+xdotool mousemove $QX $QY key F6
+sleep 1.5
+[ "$(press_count)" -eq "$n" ] || fail "a run clicked during the pick"
+xdotool click 1
+wait_for 10 presses_above $((n + 3)) || fail "no run after the pick"
+sleep 1
+bad=$(awk -v n="$n" -v x=$QX -v y=$QY '/^press/ && ++k > n && ($2 != 1 || $3 != x || $4 != y)' "$COUNTER_OUT")
+[ -z "$bad" ] || fail "presses away from the user's point ($QX,$QY): $bad"
+[ "$(press_count)" -eq $((n + 4)) ] || fail "expected the user's press and 3 clicks at it"
+echo "ok: colour picker, template and colour gates, location picker, F6 during a pick"
