@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVARNOK_WERROR=$(WERROR)
 
-.PHONY: all deps test-deps build run test check format check-format check-sanitizers check-fuzz-corpus fuzz soak churn bench clean install uninstall
+.PHONY: all deps test-deps build run test test-busy check check-long format check-format check-sanitizers check-fuzz-corpus fuzz soak churn bench clean install uninstall
 
 all: build
 
@@ -33,19 +33,32 @@ install: build
 uninstall:
 	@bash scripts/uninstall.sh $(BUILD)
 
+# Every test but the long harnesses (churn, killed saves), which `make check` runs.
 test: test-deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)
-	cd $(BUILD) && ctest --output-on-failure --timeout 600
+	cd $(BUILD) && ctest --output-on-failure --timeout 600 -LE long
+
+# The end-to-end tests while two other processes keep the cores busy.
+test-busy: test-deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD)
+	cd $(BUILD) && bash $(CURDIR)/scripts/busy.sh -n 2 -- ctest --output-on-failure --timeout 900 -L e2e -LE long
 
 # No growth from 50 rounds of churn (threads, files, X clients and resources).
 churn: build
 	bash scripts/install-deps.sh --test
-	cd $(BUILD) && ctest --output-on-failure -L churn
+	cd $(BUILD) && ctest --output-on-failure -R e2e_churn
 
-# Contributors' gate: formatting, both sanitizer builds of the test suite, and the fuzz
-# targets replayed over their seeds.
-check: check-format check-sanitizers check-fuzz-corpus
+# Contributors' gate: formatting, the long harnesses, the end-to-end tests on a busy
+# machine, both sanitizer builds of the test suite, and the fuzz targets replayed over
+# their seeds.
+check: check-format check-long test-busy check-sanitizers check-fuzz-corpus
+
+check-long: test-deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD)
+	cd $(BUILD) && ctest --output-on-failure --timeout 1200 -L long
 
 check-format: test-deps
 	@files=$$(git ls-files '*.cpp' '*.h'); \

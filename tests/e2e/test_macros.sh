@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Macros for real: "Record", presses anywhere, "Stop Rec" and "Export" through the file
 # dialog store exactly the presses (wheel turns and releases store nothing), the last
-# one on "Stop Rec"; a left press under swapped buttons is stored and replayed as left;
+# one on "Stop Rec"; a left press under swapped buttons is stored and replayed as left,
+# and a mapping swapped during a recording names each press as windows saw it;
 # "Play" keeps the recorded gaps; F7 during a wait lets exactly one more click through;
 # export, import, export gives the same bytes; an x beyond the screen clicks at its edge.
 source "$(dirname "$0")/lib.sh" "$1" "$2"
@@ -65,7 +66,9 @@ xdotool mousemove $COUNTER_MID_X $COUNTER_MID_Y click 1 sleep 0.3 click 1 sleep 
 press_button "Stop Rec"
 export_to "$E2E_DIR/gaps.varnokmacro"
 list=$(actions "$E2E_DIR/gaps.varnokmacro")
-# gaps_kept: one playback; its gaps match the delays within 2 ms.
+# gaps_kept: one playback; no gap is shorter than its delay, and none is so long that the
+# delays were plainly not what the player waited (how close it keeps them is measured by
+# bench/macro_replay.sh, not here).
 gaps_kept() {
   local before delay gap ok=0
   before=$(press_count)
@@ -78,13 +81,12 @@ gaps_kept() {
     delay=$(field "$(sed -n ${i}p <<<"$list")" delay)
     gap=$(($(sed -n ${i}p "$E2E_DIR/played.txt") - $(sed -n $((i - 1))p "$E2E_DIR/played.txt")))
     echo "action $i: delay $delay ms, played gap $gap ms"
-    [ $((gap - delay)) -ge -2 ] && [ $((gap - delay)) -le 2 ] || ok=1
+    # Server times have 1 ms steps: a gap may read 1 ms short.
+    [ $((gap - delay)) -ge -1 ] && [ $((gap - delay)) -le 250 ] || ok=1
   done
   return $ok
 }
-# Server times have 1 ms steps and a loaded machine can delay one event: a second
-# playback is allowed, and must keep every gap.
-gaps_kept || gaps_kept || fail "the played gaps do not match the delays"
+gaps_kept || fail "the played gaps do not match the delays"
 
 # 3. Export, import, export: the same bytes.
 import_from "$E2E_DIR/gaps.varnokmacro"
@@ -130,4 +132,19 @@ sleep 0.5
 xmodmap -e "pointer = 1 2 3"
 played=$(awk -v b="$before" '/^press/ && ++n == b + 1' "$COUNTER_OUT")
 [ "$(awk '{ print $2 }' <<<"$played")" = 1 ] || fail "replayed as another button: $played"
-echo "ok: recording, export, import, play, stop and swapped buttons"
+
+# 7. The mapping swapped during a recording: each press is named as windows saw it then.
+press_button Record
+sleep 0.2
+xdotool mousemove $COUNTER_MID_X $COUNTER_MID_Y click 1   # left
+xmodmap -e "pointer = 3 2 1"
+sleep 0.2
+xdotool click 1                                           # windows see right
+xmodmap -e "pointer = 1 2 3"
+sleep 0.2
+xdotool click 1                                           # left again
+press_button "Stop Rec"
+export_to "$E2E_DIR/remapped.varnokmacro"
+names=$(actions "$E2E_DIR/remapped.varnokmacro" | head -n3 | while read -r line; do field "$line" button; done | tr '\n' ' ')
+[ "$names" = "left right left " ] || fail "presses named by another mapping: $names"
+echo "ok: recording, export, import, play, stop, swapped buttons, a mapping changed while recording"
