@@ -12,9 +12,7 @@ namespace varnok {
 namespace {
 
 constexpr std::int64_t kNsPerMs = 1'000'000;
-constexpr std::int64_t kSpinNs = 250'000;    // the last part of a sleep is spun
-constexpr std::int64_t kPieceMs = 3'600'000; // longest single sleep: one hour
-constexpr std::int64_t kPieceNs = kPieceMs * kNsPerMs;
+constexpr std::int64_t kSpinNs = 250'000; // the last part of a sleep is spun
 
 std::int64_t mono_now_ns() {
     timespec ts{};
@@ -44,6 +42,15 @@ void sleep_until_ns(std::int64_t deadline) {
 
 } // namespace
 
+void sleep_in_pieces(std::int64_t length, std::int64_t longest,
+                     const std::function<void(std::int64_t)>& sleep) {
+    while (length > 0) {
+        const std::int64_t piece = length < longest ? length : longest;
+        sleep(piece);
+        length -= piece;
+    }
+}
+
 void precise_sleep_ns(std::int64_t ns) {
     // A thread that sleeps on time wants no timer slack.
     static thread_local bool slack_set = [] {
@@ -51,27 +58,18 @@ void precise_sleep_ns(std::int64_t ns) {
         return true;
     }();
     (void)slack_set;
-    while (ns > 0) {
-        std::int64_t piece = ns < kPieceNs ? ns : kPieceNs;
-        sleep_until_ns(mono_now_ns() + piece);
-        ns -= piece;
-    }
+    sleep_in_pieces(ns, kLongestSleepMs * kNsPerMs,
+                    [](std::int64_t piece) { sleep_until_ns(mono_now_ns() + piece); });
 }
 
 void precise_sleep_ms(std::int64_t ms) {
-    while (ms > 0) {
-        std::int64_t piece = ms < kPieceMs ? ms : kPieceMs;
-        precise_sleep_ns(piece * kNsPerMs);
-        ms -= piece;
-    }
+    sleep_in_pieces(ms, kLongestSleepMs,
+                    [](std::int64_t piece) { precise_sleep_ns(piece * kNsPerMs); });
 }
 
 void plain_sleep_ms(std::int64_t ms) {
-    while (ms > 0) {
-        std::int64_t piece = ms < kPieceMs ? ms : kPieceMs;
-        nap_until_ns(mono_now_ns() + piece * kNsPerMs, 0);
-        ms -= piece;
-    }
+    sleep_in_pieces(ms, kLongestSleepMs,
+                    [](std::int64_t piece) { nap_until_ns(mono_now_ns() + piece * kNsPerMs, 0); });
 }
 
 Clock system_clock() {

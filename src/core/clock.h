@@ -32,4 +32,11 @@ void precise_sleep_ns(std::int64_t ns);
 // A plain relative kernel sleep of any length.
 void plain_sleep_ms(std::int64_t ms);
 
+// The longest single sleep the sleeps above make (one hour): longer ones are made of
+// such pieces, so that no length overflows a kernel or nanosecond count.
+inline constexpr std::int64_t kLongestSleepMs = 3'600'000;
+// Calls `sleep` with pieces of at most `longest` that add up to `length`.
+void sleep_in_pieces(std::int64_t length, std::int64_t longest,
+                     const std::function<void(std::int64_t)>& sleep);
+
 } // namespace varnok

@@ -84,10 +84,12 @@ void set_ui_waker(std::function<void()> wake) {
     q.wake = std::move(wake);
 }
 
-void keep_posted_work_delays() {
+void keep_posted_work_delays(bool on) {
     Queue& q = queue();
     std::lock_guard lock(q.mutex);
-    q.keep_delays = true;
+    q.keep_delays = on;
+    q.delays.clear();
+    q.run_since_take = 0;
 }
 
 PostedWorkDelays take_posted_work_delays() {

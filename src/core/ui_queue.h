@@ -23,9 +23,10 @@ std::size_t posted_ui_work_pending();
 // How a post wakes the UI thread; set once by the UI layer before any thread posts.
 void set_ui_waker(std::function<void()> wake);
 
-// For long measurements: once switched on, each task's delay from posting to running is
-// kept (at most 100,000 between two takes; more are counted but not kept).
-void keep_posted_work_delays();
+// For long measurements: while switched on, each task's delay from posting to running is
+// kept (at most 100,000 between two takes; more are counted but not kept). Switching on
+// or off starts an empty record.
+void keep_posted_work_delays(bool on = true);
 struct PostedWorkDelays {
     std::size_t tasks = 0;                           // run since the last take
     std::int64_t p50_ns = 0, p99_ns = 0, max_ns = 0; // of the kept delays

@@ -52,10 +52,15 @@ TEST(post_to_ui, waker_called_per_post) {
     EXPECT_EQ(wakes, 2);
 }
 
-TEST(post_to_ui, delays_kept_once_switched_on) {
+// Keeping delays is switched on for one test at a time; off again, nothing is kept.
+struct KeptDelays {
+    KeptDelays() { keep_posted_work_delays(true); }
+    ~KeptDelays() { keep_posted_work_delays(false); }
+};
+
+TEST(post_to_ui, delays_kept_while_switched_on) {
     run_posted_ui_work();
-    take_posted_work_delays();
-    keep_posted_work_delays();
+    KeptDelays kept;
     for (int i = 0; i < 100; ++i)
         post_to_ui([] {});
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -67,6 +72,16 @@ TEST(post_to_ui, delays_kept_once_switched_on) {
     EXPECT_LE(d.p50_ns, d.p99_ns);
     EXPECT_LE(d.p99_ns, d.max_ns);
     EXPECT_EQ(take_posted_work_delays().tasks, 0u); // a take empties the record
+}
+
+TEST(post_to_ui, no_delays_kept_while_switched_off) {
+    {
+        KeptDelays kept;
+        post_to_ui([] {});
+    } // switched off before the task runs
+    post_to_ui([] {});
+    run_posted_ui_work();
+    EXPECT_EQ(take_posted_work_delays().tasks, 0u);
 }
 
 } // namespace

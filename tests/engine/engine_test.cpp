@@ -357,14 +357,37 @@ TEST(clicker_pass, huge_interval_is_slept_whole) {
               "sleep " + std::to_string(std::numeric_limits<std::int64_t>::max()));
 }
 
-TEST(precise_sleep, huge_sleep_really_sleeps) {
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread([done] {
-        precise_sleep_ms(std::numeric_limits<std::int64_t>::max());
-        *done = true;
-    }).detach();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(*done);
+// Any length is slept in pieces that add up to it, none longer than an hour, so that the
+// longest interval neither overflows nor ends at once.
+TEST(sleep_in_pieces, pieces_add_up_and_stay_short) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    struct Row {
+        std::int64_t length;
+        std::vector<std::int64_t> first_pieces; // at most 4 are taken
+    };
+    const Row rows[] = {
+        {0, {}},
+        {-5, {}},
+        {1, {1}},
+        {kLongestSleepMs, {kLongestSleepMs}},
+        {2 * kLongestSleepMs + 7, {kLongestSleepMs, kLongestSleepMs, 7}},
+        {kMax, {kLongestSleepMs, kLongestSleepMs, kLongestSleepMs, kLongestSleepMs}},
+    };
+    struct Enough {};
+    for (const Row& row : rows) {
+        std::vector<std::int64_t> pieces;
+        try {
+            sleep_in_pieces(row.length, kLongestSleepMs, [&](std::int64_t piece) {
+                pieces.push_back(piece);
+                if (pieces.size() == 4)
+                    throw Enough{};
+            });
+        } catch (Enough) {
+        }
+        EXPECT_EQ(pieces, row.first_pieces) << row.length;
+    }
+    // The longest piece in nanoseconds still fits.
+    EXPECT_LT(kLongestSleepMs, kMax / 1'000'000);
 }
 
 TEST(precise_sleep, never_ends_early) {
