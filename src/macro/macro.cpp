@@ -218,12 +218,35 @@ void put_value(std::string& out, const JsonValue& v) {
 // recursively when it is destroyed.
 constexpr std::size_t kMaxDepth = 256;
 
-// Builds JsonValues from the parser's events; whole numbers keep their digits.
+bool is_number(const MacroAction& a, const char* name) {
+    const JsonValue* v = member(a, name);
+    return v && v->is_number();
+}
+
+// Why an element of the top array is not a macro action; empty when it is one.
+std::string not_an_action(const JsonValue& item, std::size_t index) {
+    const std::string where = "element " + std::to_string(index + 1);
+    if (item.kind != JsonValue::Kind::object)
+        return where + " is not an object";
+    if (!is_number(item.members, "x") || !is_number(item.members, "y") ||
+        !is_number(item.members, "delay"))
+        return where + " lacks a numeric \"x\", \"y\" or \"delay\"";
+    if (const JsonValue* button = member(item.members, "button");
+        !button || button->kind != JsonValue::Kind::text)
+        return where + " lacks a text \"button\"";
+    return {};
+}
+
+// Builds JsonValues from the parser's events; whole numbers keep their digits. The
+// elements of a top array go straight into the macro as they end (checked as actions
+// then), so that a large file is never held as a second tree.
 struct Builder : nlohmann::json_sax<nlohmann::json> {
     std::vector<JsonValue> stack;    // open arrays and objects
     std::vector<std::string> keys;   // the pending key of each open object
     std::optional<JsonValue> result; // the finished top value
+    MacroList macro;                 // the top array's elements, as actions
     std::string error;
+    std::string not_macro; // the first element that is not an action
 
     bool add(JsonValue v) {
         if (stack.empty()) {
@@ -231,6 +254,15 @@ struct Builder : nlohmann::json_sax<nlohmann::json> {
             return true;
         }
         JsonValue& top = stack.back();
+        if (stack.size() == 1 && top.kind == JsonValue::Kind::array) {
+            if (not_macro.empty())
+                not_macro = not_an_action(v, macro.size());
+            if (not_macro.empty()) {
+                v.members.shrink_to_fit();
+                macro.push_back(std::move(v.members));
+            }
+            return true;
+        }
         if (top.kind == JsonValue::Kind::array)
             top.items.push_back(std::move(v));
         else
@@ -298,11 +330,6 @@ struct Builder : nlohmann::json_sax<nlohmann::json> {
     }
 };
 
-bool is_number(const MacroAction& a, const char* name) {
-    const JsonValue* v = member(a, name);
-    return v && v->is_number();
-}
-
 } // namespace
 
 std::string write_macro(const MacroList& macro) {
@@ -325,30 +352,16 @@ std::optional<MacroList> read_macro(std::string_view text, std::string& error) {
         error = b.error.empty() ? "not JSON" : b.error;
         return std::nullopt;
     }
-    JsonValue& top = *b.result;
-    if (top.kind != JsonValue::Kind::array) {
+    if (b.result->kind != JsonValue::Kind::array) {
         error = "not a JSON array";
         return std::nullopt;
     }
-    MacroList macro;
-    macro.reserve(top.items.size());
-    for (std::size_t i = 0; i < top.items.size(); ++i) {
-        JsonValue& item = top.items[i];
-        std::string where = "element " + std::to_string(i + 1);
-        if (item.kind != JsonValue::Kind::object) {
-            error = where + " is not an object";
-        } else if (!is_number(item.members, "x") || !is_number(item.members, "y") ||
-                   !is_number(item.members, "delay")) {
-            error = where + " lacks a numeric \"x\", \"y\" or \"delay\"";
-        } else if (const JsonValue* button = member(item.members, "button");
-                   !button || button->kind != JsonValue::Kind::text) {
-            error = where + " lacks a text \"button\"";
-        } else {
-            macro.push_back(std::move(item.members));
-            continue;
-        }
+    if (!b.not_macro.empty()) {
+        error = b.not_macro;
         return std::nullopt;
     }
+    MacroList macro = std::move(b.macro);
+    macro.shrink_to_fit();
     return macro;
 }
 
