@@ -26,13 +26,14 @@ int main(int argc, char** argv) {
     const int count = std::atoi(argv[4]);
     auto list = std::make_shared<MacroList>();
     for (int i = 0; i < count; ++i)
-        list->push_back({{"x", JsonValue::of_whole(std::atoll(argv[1]))},
-                         {"y", JsonValue::of_whole(std::atoll(argv[2]))},
-                         {"button", JsonValue::of_text("left")},
-                         {"delay", i == 0 ? JsonValue::of_whole(0)
-                                   : delay == static_cast<long long>(delay)
-                                       ? JsonValue::of_whole(static_cast<long long>(delay))
-                                       : JsonValue::of_real(delay)}});
+        list->push_back(
+            action_of({{"x", JsonValue::of_whole(std::atoll(argv[1]))},
+                       {"y", JsonValue::of_whole(std::atoll(argv[2]))},
+                       {"button", JsonValue::of_text("left")},
+                       {"delay", i == 0 ? JsonValue::of_whole(0)
+                                 : delay == static_cast<long long>(delay)
+                                     ? JsonValue::of_whole(static_cast<long long>(delay))
+                                     : JsonValue::of_real(delay)}}));
     RunState run;
     MacroStore macros;
     macros.replace(list);

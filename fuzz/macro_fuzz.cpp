@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::expect(!error.empty(), "a refusal without a reason", data, size);
         return 0;
     }
-    for (const MacroAction& a : *macro) {
+    for (const MacroAction& action : *macro) {
+        const Members a = members_of(action);
         for (const char* name : {"x", "y", "delay"}) {
             const JsonValue* v = member(a, name);
             fuzz::expect(v && v->is_number(), "an action without a numeric member", data, size);
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const JsonValue* button = member(a, "button");
         fuzz::expect(button && button->kind == JsonValue::Kind::text, "an action without a button",
                      data, size);
-        (void)macro_line(0, a);
+        (void)macro_line(0, action);
     }
     std::string written = write_macro(*macro);
     for (char c : written) {

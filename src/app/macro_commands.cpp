@@ -67,7 +67,8 @@ void export_macro(QWidget* parent, const MacroStore& macros) {
     QMessageBox::information(parent, "Export", "Macro exported.");
 }
 
-void import_macro(QWidget* parent, MacroStore& macros, QListWidget* list) {
+void import_macro(QWidget* parent, MacroStore& macros, QListWidget* list,
+                  int show_progress_after_ms) {
     QString chosen = QFileDialog::getOpenFileName(parent, QString(), QString(), kMacroFilter);
     if (chosen.isEmpty())
         return;
@@ -76,14 +77,20 @@ void import_macro(QWidget* parent, MacroStore& macros, QListWidget* list) {
     QStringList lines; // the list box's lines, made beside the parse
     std::string error;
     std::atomic<bool> done{false};
+    Progress progress;
     std::thread reader([&] {
-        if (auto text = read_file(path, error))
-            macro = read_macro(*text, error);
+        if (auto text = read_file(path, error)) {
+            progress.total = text->size();
+            macro = read_macro(*text, error, [&](std::size_t n) { progress.done = n; });
+        }
         if (macro)
             lines = macro_lines(*macro);
         done.store(true);
     });
-    wait_without_input_until(done); // the window keeps painting while a large file is read
+    // The window keeps painting while a large file is read, and shows how far it is.
+    wait_showing_progress_until(done, progress, parent, "Reading macro",
+                                "Reading " + chosen.section('/', -1).toStdString() + "...",
+                                show_progress_after_ms);
     reader.join();
     if (!macro) {
         report_error("macro not imported from " + path + ": " + error);

@@ -13,7 +13,9 @@ void update_macro_list(QListWidget* list, const MacroStore& macros);
 // "Export": asks for a file and writes the current macro to it.
 void export_macro(QWidget* parent, const MacroStore& macros);
 // "Import": asks for a file and makes its macro the current one. The file is read and
-// parsed on a background thread while the window goes on answering.
-void import_macro(QWidget* parent, MacroStore& macros, QListWidget* list);
+// parsed on a background thread while the window keeps painting; after
+// `show_progress_after_ms` a window shows how much has been read.
+void import_macro(QWidget* parent, MacroStore& macros, QListWidget* list,
+                  int show_progress_after_ms = 300);
 
 } // namespace varnok

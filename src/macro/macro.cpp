@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -30,7 +31,7 @@ JsonValue JsonValue::of_text(std::string t) {
     return j;
 }
 
-const JsonValue* member(const MacroAction& a, std::string_view name) {
+const JsonValue* member(const Members& a, std::string_view name) {
     for (const auto& [k, v] : a)
         if (k == name)
             return &v;
@@ -72,7 +73,8 @@ double number_value(const JsonValue& n) {
     return v;
 }
 
-std::string macro_line(std::size_t index, const MacroAction& a) {
+std::string macro_line(std::size_t index, const MacroAction& action) {
+    const Members a = members_of(action);
     auto num = [&](const char* name) {
         const JsonValue* v = member(a, name);
         return v && v->is_number() ? number_text(*v) : std::string("?");
@@ -218,7 +220,7 @@ void put_value(std::string& out, const JsonValue& v) {
 // recursively when it is destroyed.
 constexpr std::size_t kMaxDepth = 256;
 
-bool is_number(const MacroAction& a, const char* name) {
+bool is_number(const Members& a, const char* name) {
     const JsonValue* v = member(a, name);
     return v && v->is_number();
 }
@@ -257,10 +259,8 @@ struct Builder : nlohmann::json_sax<nlohmann::json> {
         if (stack.size() == 1 && top.kind == JsonValue::Kind::array) {
             if (not_macro.empty())
                 not_macro = not_an_action(v, macro.size());
-            if (not_macro.empty()) {
-                v.members.shrink_to_fit();
-                macro.push_back(std::move(v.members));
-            }
+            if (not_macro.empty())
+                macro.push_back(action_of(v.members));
             return true;
         }
         if (top.kind == JsonValue::Kind::array)
@@ -332,22 +332,77 @@ struct Builder : nlohmann::json_sax<nlohmann::json> {
 
 } // namespace
 
+MacroAction action_of(const Members& members) {
+    MacroAction a;
+    put_members(a.json, members);
+    a.json.shrink_to_fit();
+    return a;
+}
+
+Members members_of(const MacroAction& action) {
+    Builder b;
+    if (!nlohmann::json::sax_parse(action.json.begin(), action.json.end(), &b) || !b.result ||
+        b.result->kind != JsonValue::Kind::object)
+        return {}; // not reached: the text was written from members
+    return std::move(b.result->members);
+}
+
 std::string write_macro(const MacroList& macro) {
-    std::string out = "[";
+    std::size_t length = 2;
+    for (const MacroAction& a : macro)
+        length += a.json.size() + 2;
+    std::string out;
+    out.reserve(length);
+    out += '[';
     bool first = true;
     for (const MacroAction& a : macro) {
         if (!first)
             out += ", ";
         first = false;
-        put_members(out, a);
+        out += a.json;
     }
     out += ']';
     return out;
 }
 
-std::optional<MacroList> read_macro(std::string_view text, std::string& error) {
+namespace {
+
+// A pointer into the text that tells how far it has come every 64 KiB.
+struct CountingIterator {
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    const char* at = nullptr;
+    const char* begin = nullptr;
+    const std::function<void(std::size_t)>* progress = nullptr;
+
+    const char& operator*() const { return *at; }
+    CountingIterator& operator++() {
+        ++at;
+        if (((at - begin) & 0xFFFF) == 0)
+            (*progress)(static_cast<std::size_t>(at - begin));
+        return *this;
+    }
+    bool operator==(const CountingIterator& o) const { return at == o.at; }
+};
+
+} // namespace
+
+std::optional<MacroList> read_macro(std::string_view text, std::string& error,
+                                    const std::function<void(std::size_t)>& progress) {
     Builder b;
-    bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b);
+    bool ok = false;
+    if (progress) {
+        const CountingIterator first{text.data(), text.data(), &progress};
+        const CountingIterator last{text.data() + text.size(), text.data(), &progress};
+        ok = nlohmann::json::sax_parse(first, last, &b);
+        progress(text.size());
+    } else {
+        ok = nlohmann::json::sax_parse(text.begin(), text.end(), &b);
+    }
     if (!ok || !b.result) {
         error = b.error.empty() ? "not JSON" : b.error;
         return std::nullopt;

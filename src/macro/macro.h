@@ -2,6 +2,7 @@
 // imported action keeps every member, its order and each number's kind.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,13 +32,23 @@ struct JsonValue {
     bool operator==(const JsonValue&) const = default;
 };
 
+// An object's members in their order.
+using Members = std::vector<std::pair<std::string, JsonValue>>;
+
 // One macro action: its members in their order ("type", "x", "y", "button", "delay",
-// "time" for a recorded press).
-using MacroAction = std::vector<std::pair<std::string, JsonValue>>;
+// "time" for a recorded press), kept as the object's text in the macro file's form
+// (about a hundred bytes, where the members took a kilobyte).
+struct MacroAction {
+    std::string json;
+    bool operator==(const MacroAction&) const = default;
+};
 using MacroList = std::vector<MacroAction>;
 
-// The member `name` of an action, or nothing.
-const JsonValue* member(const MacroAction& a, std::string_view name);
+MacroAction action_of(const Members& members);
+Members members_of(const MacroAction& action);
+
+// The member `name`, or nothing.
+const JsonValue* member(const Members& members, std::string_view name);
 
 // `macro_actions`: the current list behind one mutex that guards the reference and the
 // contents of every list. "Record", "Clear" and an import put a new list in place; a
@@ -78,7 +89,9 @@ std::string macro_line(std::size_t index, const MacroAction& a);
 std::string write_macro(const MacroList& macro);
 // Any JSON text in UTF-8 holding one value; nothing (with the reason) when it cannot be
 // read or is not a macro: an array of objects whose "x", "y" and "delay" are numbers and
-// whose "button" is a text.
-std::optional<MacroList> read_macro(std::string_view text, std::string& error);
+// whose "button" is a text. `progress`, when given, is told how many bytes have been read
+// now and then (from the reading's thread), and the total at the end.
+std::optional<MacroList> read_macro(std::string_view text, std::string& error,
+                                    const std::function<void(std::size_t)>& progress = {});
 
 } // namespace varnok

@@ -9,7 +9,7 @@
 namespace varnok {
 namespace {
 
-const JsonValue& usable(const MacroAction& a, const char* name, JsonValue::Kind kind) {
+const JsonValue& usable(const Members& a, const char* name, JsonValue::Kind kind) {
     const JsonValue* v = member(a, name);
     bool ok = v && (kind == JsonValue::Kind::text ? v->kind == kind : v->is_number());
     if (!ok)
@@ -37,7 +37,8 @@ platform::Button button_of(const std::string& name) {
 }
 
 // One action: its wait, the cursor, one click.
-void play_action(Player& p, const MacroAction& a) {
+void play_action(Player& p, const MacroAction& action) {
+    const Members a = members_of(action);
     const double delay = number_value(usable(a, "delay", JsonValue::Kind::whole));
     const std::int64_t x = pixel(usable(a, "x", JsonValue::Kind::whole));
     const std::int64_t y = pixel(usable(a, "y", JsonValue::Kind::whole));

@@ -48,17 +48,18 @@ void on_click(Recorder& r, const platform::MouseEvent& ev) {
         if (!list.empty()) {
             // After an action with no numeric "time" (an imported one may lack it) the
             // delay is 0, as after no action.
-            const JsonValue* last = member(list.back(), "time");
+            const Members before = members_of(list.back());
+            const JsonValue* last = member(before, "time");
             if (last && last->is_number())
                 delay = delay_ms(r.wall(), number_value(*last));
         }
         double time = r.wall();
-        list.push_back({{"type", JsonValue::of_text("click")},
-                        {"x", JsonValue::of_whole(ev.x)},
-                        {"y", JsonValue::of_whole(ev.y)},
-                        {"button", JsonValue::of_text(button_name(ev.button))},
-                        {"delay", JsonValue::of_whole(delay)},
-                        {"time", JsonValue::of_real(time)}});
+        list.push_back(action_of({{"type", JsonValue::of_text("click")},
+                                  {"x", JsonValue::of_whole(ev.x)},
+                                  {"y", JsonValue::of_whole(ev.y)},
+                                  {"button", JsonValue::of_text(button_name(ev.button))},
+                                  {"delay", JsonValue::of_whole(delay)},
+                                  {"time", JsonValue::of_real(time)}}));
     }
     r.post(r.update_macro_list);
 }

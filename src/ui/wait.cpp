@@ -1,6 +1,8 @@
 #include "ui/wait.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProgressDialog>
 #include <QTimer>
 
 namespace varnok {
@@ -21,6 +23,41 @@ void wait_without_input_until(const std::atomic<bool>& done) {
             loop.quit();
     });
     poll.start(5);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void wait_showing_progress_until(const std::atomic<bool>& done, const Progress& progress,
+                                 QWidget* parent, const std::string& title,
+                                 const std::string& label, int show_after_ms) {
+    if (done.load())
+        return;
+    QProgressDialog dialog(QString::fromStdString(label), QString(), 0, 1000, parent);
+    dialog.setWindowTitle(QString::fromStdString(title));
+    dialog.setObjectName("progress");
+    dialog.setWindowModality(Qt::NonModal); // the wait itself takes no input
+    dialog.setMinimumDuration(0);
+    dialog.setMinimumWidth(360);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.hide(); // shown once the wait has lasted
+    QElapsedTimer since;
+    since.start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done.load()) {
+            loop.quit();
+            return;
+        }
+        if (since.elapsed() < show_after_ms)
+            return;
+        const std::size_t total = progress.total.load();
+        const std::size_t part = total ? std::min(progress.done.load(), total) * 1000 / total : 0;
+        dialog.setValue(static_cast<int>(part));
+        if (!dialog.isVisible())
+            dialog.show();
+    });
+    poll.start(20);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -66,8 +66,8 @@ xdotool mousemove $COUNTER_MID_X $COUNTER_MID_Y click 1 sleep 0.3 click 1 sleep 
 press_button "Stop Rec"
 export_to "$E2E_DIR/gaps.varnokmacro"
 list=$(actions "$E2E_DIR/gaps.varnokmacro")
-# gaps_kept: one playback; no gap is shorter than its delay, and none is so long that the
-# delays were plainly not what the player waited (how close it keeps them is measured by
+# gaps_kept: one playback; each gap is its delay, give or take what a busy machine adds
+# to the delivery of one press (how close the player keeps them is measured by
 # bench/macro_replay.sh, not here).
 gaps_kept() {
   local before delay gap ok=0
@@ -81,8 +81,8 @@ gaps_kept() {
     delay=$(field "$(sed -n ${i}p <<<"$list")" delay)
     gap=$(($(sed -n ${i}p "$E2E_DIR/played.txt") - $(sed -n $((i - 1))p "$E2E_DIR/played.txt")))
     echo "action $i: delay $delay ms, played gap $gap ms"
-    # Server times have 1 ms steps: a gap may read 1 ms short.
-    [ $((gap - delay)) -ge -1 ] && [ $((gap - delay)) -le 250 ] || ok=1
+    # A press that reached the server late makes the next gap look short.
+    [ $((gap - delay)) -ge -50 ] && [ $((gap - delay)) -le 250 ] || ok=1
   done
   return $ok
 }

@@ -48,9 +48,12 @@ TEST(number_text, reals_read_back_bit_for_bit) {
 
 MacroAction recorded(std::int64_t x, std::int64_t y, const char* button, std::int64_t delay,
                      double time) {
-    return {{"type", JsonValue::of_text("click")}, {"x", JsonValue::of_whole(x)},
-            {"y", JsonValue::of_whole(y)},         {"button", JsonValue::of_text(button)},
-            {"delay", JsonValue::of_whole(delay)}, {"time", JsonValue::of_real(time)}};
+    return action_of({{"type", JsonValue::of_text("click")},
+                      {"x", JsonValue::of_whole(x)},
+                      {"y", JsonValue::of_whole(y)},
+                      {"button", JsonValue::of_text(button)},
+                      {"delay", JsonValue::of_whole(delay)},
+                      {"time", JsonValue::of_real(time)}});
 }
 
 TEST(macro_file, the_example_line_byte_for_byte) {

@@ -37,12 +37,12 @@ void fill_form(Form& form, int version) {
 std::string macro_text(int version) {
     MacroList list;
     for (int i = 0; i < 20000; ++i)
-        list.push_back({{"type", JsonValue::of_text("click")},
-                        {"x", JsonValue::of_whole(i % 1280)},
-                        {"y", JsonValue::of_whole(version ? 1023 - i % 1024 : i % 1024)},
-                        {"button", JsonValue::of_text(version ? "right" : "left")},
-                        {"delay", JsonValue::of_whole(version * 1000 + i % 97)},
-                        {"time", JsonValue::of_real(1.7e9 + i * 0.125)}});
+        list.push_back(action_of({{"type", JsonValue::of_text("click")},
+                                  {"x", JsonValue::of_whole(i % 1280)},
+                                  {"y", JsonValue::of_whole(version ? 1023 - i % 1024 : i % 1024)},
+                                  {"button", JsonValue::of_text(version ? "right" : "left")},
+                                  {"delay", JsonValue::of_whole(version * 1000 + i % 97)},
+                                  {"time", JsonValue::of_real(1.7e9 + i * 0.125)}}));
     return write_macro(list);
 }
 

@@ -2,8 +2,11 @@
 #include <QFileDialog>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -170,15 +173,37 @@ TEST(macro_ui, a_large_file_is_accepted_and_listed) {
     text += "]";
     write(r.dir / "big.varnokmacro", text);
     std::string box;
+    // While it is read, a window shows how far the reading has come.
+    std::vector<int> shown;
+    std::string progress_title, progress_label;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (auto* p : r.app->window.app->findChildren<QProgressDialog*>("progress"))
+            if (p->isVisible()) {
+                progress_title = p->windowTitle().toStdString();
+                progress_label = p->labelText().toStdString();
+                shown.push_back(p->value());
+            }
+    });
+    watch.start(5);
     auto start = std::chrono::steady_clock::now();
     {
         ModalAnswers dialogs =
             answer_modals({choose_file((r.dir / "big.varnokmacro").string()), read_box(&box)});
-        press(r, "Import");
+        import_macro(r.app->window.app, r.app->macros, r.app->pages.macro_list, 0);
     }
+    watch.stop();
     auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("imported %zu MB, %d actions in %.2f s\n", text.size() >> 20, n, took);
     EXPECT_EQ(box, "Import|Macro imported.");
+    ASSERT_FALSE(shown.empty()) << "no progress was shown";
+    EXPECT_EQ(progress_title, "Reading macro");
+    EXPECT_EQ(progress_label, "Reading big.varnokmacro...");
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_LE(shown.back(), 1000);
+    EXPECT_GT(shown.back(), shown.front()); // it moved
+    for (auto* p : r.app->window.app->findChildren<QProgressDialog*>("progress"))
+        EXPECT_FALSE(p->isVisible()); // gone with the reading
     EXPECT_EQ(r.app->pages.macro_list->count(), n);
     EXPECT_EQ(r.app->pages.macro_list->item(n - 1)->text(), "500000: left at (799,360) +10ms");
 }

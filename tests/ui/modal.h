@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,10 +19,10 @@ namespace varnok {
 
 using ModalAnswer = std::function<void(QWidget*)>;
 
-// Watches for dialogs being shown while it lives: each one is given the next answer as
-// soon as its own event loop runs. A dialog with no answer left fails the test and is
-// rejected (it cannot hang the test); answers that no dialog took fail the test when the
-// watcher ends. Nothing outlives it.
+// Watches for dialogs being shown while it lives (progress windows aside): each one is given the
+// next answer as soon as its own event loop runs. A dialog with no answer left fails the test and
+// is rejected (it cannot hang the test); answers that no dialog took fail the test when the watcher
+// ends. Nothing outlives it.
 class ModalAnswerer : public QObject {
   public:
     explicit ModalAnswerer(std::vector<ModalAnswer> answers)
@@ -37,8 +38,9 @@ class ModalAnswerer : public QObject {
   protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         auto* dialog = qobject_cast<QDialog*>(object);
-        if (event->type() != QEvent::Show || !dialog || !dialog->isWindow())
-            return false;
+        if (event->type() != QEvent::Show || !dialog || !dialog->isWindow() ||
+            qobject_cast<QProgressDialog*>(dialog))
+            return false; // a progress window asks nothing
         if (answers_.empty()) {
             ADD_FAILURE() << "an unexpected dialog came: " << dialog->windowTitle().toStdString();
             QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
