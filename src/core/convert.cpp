@@ -1,22 +1,11 @@
 #include "core/convert.h"
 
 #include "core/report.h"
+#include "core/text.h"
 #include <limits>
 
 namespace varnok {
 namespace {
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view t) {
-    while (!t.empty() && is_blank(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && is_blank(t.back()))
-        t.remove_suffix(1);
-    return t;
-}
 
 int digit_value(char c, int base) {
     int v = -1;
@@ -54,42 +43,6 @@ std::optional<std::int64_t> parse_integer(std::string_view text, int base) {
     if (acc == kMin)
         return std::nullopt;
     return -acc;
-}
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-    std::int64_t r;
-    if (__builtin_add_overflow(a, b, &r))
-        return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
-    return r;
-}
-
-std::int64_t saturating_mul(std::int64_t a, std::int64_t b) {
-    std::int64_t r;
-    if (__builtin_mul_overflow(a, b, &r))
-        return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min()
-                                  : std::numeric_limits<std::int64_t>::max();
-    return r;
-}
-
-// Splits UTF-8 text into its characters (code points), each kept as its bytes.
-std::vector<std::string_view> characters(std::string_view t) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < t.size()) {
-        auto lead = static_cast<unsigned char>(t[i]);
-        std::size_t len = lead < 0x80    ? 1
-                          : lead >= 0xF0 ? 4
-                          : lead >= 0xE0 ? 3
-                          : lead >= 0xC0 ? 2
-                                         : 1;
-        std::size_t n = 1;
-        while (n < len && i + n < t.size() && (static_cast<unsigned char>(t[i + n]) & 0xC0) == 0x80)
-            ++n;
-        out.push_back(t.substr(i, n));
-        i += n;
-    }
-    return out;
 }
 
 } // namespace
@@ -146,7 +99,7 @@ std::optional<std::array<std::int64_t, 3>> parse_color(std::string_view text) {
             ++i;
         }
     }
-    auto chars = characters(cleaned);
+    auto chars = utf8_characters(cleaned);
     std::array<std::int64_t, 3> rgb{};
     for (std::size_t p = 0; p < 3; ++p) {
         std::string piece;

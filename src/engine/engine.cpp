@@ -6,6 +6,8 @@
 
 namespace varnok {
 
+// Any other name clicks the left button, as the click worker does; a macro's player has
+// its own rule (the middle button).
 platform::Button button_for(const std::string& mouse_button) {
     if (mouse_button == "right")
         return platform::Button::right;

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <limits>
 
 #include <nlohmann/json.hpp>
+
+#include "core/text.h"
 
 namespace varnok {
 
@@ -56,15 +57,6 @@ std::string number_text(const JsonValue& n) {
     return n.kind == JsonValue::Kind::whole ? n.whole : real_text(n.real);
 }
 
-std::int64_t whole_saturated(const std::string& digits) {
-    std::int64_t v = 0;
-    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (r.ec == std::errc::result_out_of_range)
-        return !digits.empty() && digits[0] == '-' ? std::numeric_limits<std::int64_t>::min()
-                                                   : std::numeric_limits<std::int64_t>::max();
-    return v;
-}
-
 double number_value(const JsonValue& n) {
     if (n.kind == JsonValue::Kind::real)
         return n.real;
@@ -94,22 +86,6 @@ void put_hex4(std::string& out, unsigned v) {
     out += "\\u";
     for (int shift = 12; shift >= 0; shift -= 4)
         out += digits[(v >> shift) & 0xF];
-}
-
-// The next code point of UTF-8 text (the reader has checked it); a byte that starts no
-// complete sequence is taken as itself.
-unsigned next_code_point(std::string_view s, std::size_t& i) {
-    auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    if (n == 0 || i + n >= s.size()) {
-        ++i;
-        return b;
-    }
-    unsigned cp = b & (0x3Fu >> n);
-    for (std::size_t k = 1; k <= n; ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
-    i += n + 1;
-    return cp;
 }
 
 void put_string(std::string& out, std::string_view s) {

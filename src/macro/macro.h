@@ -77,8 +77,6 @@ struct MacroStore {
 std::string number_text(const JsonValue& number);
 std::string real_text(double v);
 
-// A whole-number text as a 64-bit number, saturating beyond the range.
-std::int64_t whole_saturated(const std::string& digits);
 // A number's value as a double (a whole number beyond 2^53 rounds).
 double number_value(const JsonValue& number);
 

@@ -1,10 +1,10 @@
 #include "macro/player.h"
 
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 
 #include "core/report.h"
+#include "core/text.h"
 
 namespace varnok {
 namespace {
@@ -21,13 +21,11 @@ const JsonValue& usable(const Members& a, const char* name, JsonValue::Kind kind
 std::int64_t pixel(const JsonValue& n) {
     if (n.kind == JsonValue::Kind::whole)
         return whole_saturated(n.whole);
-    if (n.real >= 9.2e18)
-        return std::numeric_limits<std::int64_t>::max();
-    if (n.real <= -9.2e18)
-        return std::numeric_limits<std::int64_t>::min();
-    return std::llround(n.real);
+    return saturated_int64(std::round(n.real));
 }
 
+// Any name but "left" and "right" plays the middle button, as a macro's player does; the
+// click worker's own fallback (the left button) is another rule, its own.
 platform::Button button_of(const std::string& name) {
     if (name == "left")
         return platform::Button::left;

@@ -1,9 +1,8 @@
 #include "macro/recorder.h"
 
-#include <cmath>
-#include <limits>
 
 #include "core/report.h"
+#include "core/text.h"
 
 namespace varnok {
 
@@ -16,14 +15,7 @@ const char* button_name(unsigned button) {
 }
 
 std::int64_t delay_ms(double now, double last_time) {
-    double ms = std::trunc((now - last_time) * 1000.0);
-    if (std::isnan(ms))
-        return 0;
-    if (ms >= 9.2233720368547758e18)
-        return std::numeric_limits<std::int64_t>::max();
-    if (ms <= -9.2233720368547758e18)
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(ms);
+    return saturated_int64((now - last_time) * 1000.0);
 }
 
 namespace {

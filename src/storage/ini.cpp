@@ -2,51 +2,10 @@
 
 #include <unordered_set>
 
+#include "core/text.h"
+
 namespace varnok {
-namespace {
-
-std::string_view trim(std::string_view t) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; };
-    while (!t.empty() && blank(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && blank(t.back()))
-        t.remove_suffix(1);
-    return t;
-}
-
-std::string lower(std::string_view t) {
-    std::string out(t);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool valid_utf8(std::string_view t) {
-    for (std::size_t i = 0; i < t.size();) {
-        auto c = static_cast<unsigned char>(t[i]);
-        std::size_t n = 0; // continuation bytes that follow
-        if (c < 0x80)
-            n = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            n = 1;
-        else if ((c & 0xF0) == 0xE0)
-            n = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            n = 3;
-        else
-            return false;
-        if (i + n >= t.size())
-            return false;
-        for (std::size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += n + 1;
-    }
-    return true;
-}
-
-} // namespace
+namespace {} // namespace
 
 std::string write_ini(const IniDoc& doc) {
     std::string out;
@@ -110,7 +69,7 @@ std::optional<IniDoc> parse_ini(std::string_view text, std::string& error) {
             return std::nullopt;
         }
         IniSection& s = doc.back();
-        if (!seen_keys.insert(lower(key)).second) {
+        if (!seen_keys.insert(ascii_lower(key)).second) {
             error = "line " + std::to_string(line_no) + ": key \"" + std::string(key) +
                     "\" repeated in [" + s.name + "]";
             return std::nullopt;
@@ -128,9 +87,9 @@ const IniSection* find_section(const IniDoc& doc, std::string_view name) {
 }
 
 std::string value_or(const IniSection& s, std::string_view key, std::string_view fallback) {
-    std::string lkey = lower(key);
+    std::string lkey = ascii_lower(key);
     for (const auto& [k, v] : s.keys)
-        if (lower(k) == lkey)
+        if (ascii_lower(k) == lkey)
             return v;
     return std::string(fallback);
 }
