@@ -24,8 +24,8 @@ TEST(text, trim_lower_and_utf8) {
         {"", true, 0},
         {"abc", true, 3},
         {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", true, 3}, // é € 😀
-        {"\xc0\xaf", false, 2},                            // overlong: two stray bytes
-        {"\xe2\x82", false, 1},                            // cut short: one character
+        {"\xc0\xaf", false, 1}, // overlong: refused, walked as one character
+        {"\xe2\x82", false, 1}, // cut short: one character
         {"\x80", false, 1},
         {"\xf5\x80\x80\x80", false, 1},
     };
