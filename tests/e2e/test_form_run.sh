@@ -19,10 +19,11 @@ wait_for 30 presses_above 4 || fail "expected 5 clicks, got $(press_count)"
 no_presses_for 1.5 || fail "clicks went on after the repeat count"
 n=$(press_count)
 [ "$n" -eq 5 ] || fail "expected exactly 5 clicks, got $n"
-# Each gap is a 250 ms sleep after a click: never much shorter; a busy machine may
-# stretch one, so only the median has an upper bound, a generous one.
+# Each gap is a 250 ms sleep after a click: never much shorter (a press that reached the
+# server late makes the next gap look a little short); a busy machine may stretch one, so
+# only the median has an upper bound, a generous one.
 awk '/^press/ { if (t) print $5 - t; t = $5 }' "$COUNTER_OUT" | sort -n >"$E2E_DIR/gaps.txt"
-[ "$(head -n1 "$E2E_DIR/gaps.txt")" -ge 240 ] || fail "a gap below 240 ms: $(tr '\n' ' ' <"$E2E_DIR/gaps.txt")"
+[ "$(head -n1 "$E2E_DIR/gaps.txt")" -ge 200 ] || fail "a gap below 200 ms: $(tr '\n' ' ' <"$E2E_DIR/gaps.txt")"
 [ "$(sed -n 3p "$E2E_DIR/gaps.txt")" -le 500 ] || fail "gaps far above 250 ms: $(tr '\n' ' ' <"$E2E_DIR/gaps.txt")"
 awk -v x=$COUNTER_MID_X -v y=$COUNTER_MID_Y '/^press/ {
   dx = $3 - x; dy = $4 - y; if (dx < 0) dx = -dx; if (dy < 0) dy = -dy

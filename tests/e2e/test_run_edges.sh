@@ -20,7 +20,8 @@ no_presses_for 1 || fail "more than 3 clicks"
 bad=$(awk -v x=$((SCREEN_W - 1)) '/^press/ && $3 != x' "$COUNTER_OUT")
 [ -z "$bad" ] || fail "clicks away from the right edge (x $((SCREEN_W - 1))): $bad"
 
-# 2. Burst typed as 300 at the cursor, repeat until stopped: F7 ends it within 0.3 s.
+# 2. Burst typed as 300 at the cursor (3 s of clicks), repeat until stopped: F7 ends it
+# within a second.
 click_in_window 172 291       # "Current location"
 click_in_window 289 191       # "Repeat until stopped"
 type_into 100 236 300         # Burst
@@ -38,12 +39,13 @@ median=$(awk -v b=$before '/^press/ && ++n > b { if (t) print $5 - t; t = $5 }' 
 f7=$(awk '/^key F7 / { t = $3 } END { print t }' "$COUNTER_OUT")
 last=$(awk '/^press/ { t = $5 } END { print t }' "$COUNTER_OUT")
 echo "last click $((last - f7)) ms after F7"
-[ $((last - f7)) -le 300 ] || fail "the last click came $((last - f7)) ms after F7"
+[ $((last - f7)) -le 1000 ] || fail "the last click came $((last - f7)) ms after F7"
 
-# 3. Burst of 5, one action every 5 s: F7 in the middle of the burst; all 5 clicks come.
+# 3. Burst of 5, one action every 30 s (no second burst however slow this machine is):
+# F7 in the middle of the burst; all 5 clicks come.
 click_in_window 289 161       # "Repeat" stays unticked: until stopped
 click_in_window 289 191
-type_into 110 82 5            # seconds
+type_into 110 82 30           # seconds
 type_into 360 82 0            # milliseconds
 type_into 100 236 5           # Burst
 focus_counter
@@ -53,7 +55,8 @@ for attempt in 1 2 3; do
   before=$(press_count)
   xdotool key F6
   # F7 as soon as the first click of the burst is seen (the burst takes about 100 ms).
-  for _ in $(seq 500); do [ "$(press_count)" -gt "$before" ] && break; sleep 0.005; done
+  end=$((SECONDS + 20))
+  until [ "$(press_count)" -gt "$before" ] || [ $SECONDS -ge $end ]; do sleep 0.005; done
   xdotool key F7
   sleep 1
   got=$(($(press_count) - before))

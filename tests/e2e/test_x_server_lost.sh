@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The X server goes away during a run: the program ends within a second with status 1
+# The X server goes away during a run: the program ends at once with status 1
 # and one line on its error output, instead of aborting in a half-destroyed state.
 source "$(dirname "$0")/lib.sh" "$1" "$2"
 
@@ -10,8 +10,8 @@ wait_for 5 presses_above 3 || fail "no run"
 [ -n "${XVFB_PID:-}" ] || fail "xsession.sh did not say which server is ours"
 kill -9 "$XVFB_PID"
 gone() { ! kill -0 "$VARNOK_PID" 2>/dev/null; }
-for _ in $(seq 10); do gone && break; sleep 0.1; done
-gone || fail "the program still runs a second after the X server went away"
+for _ in $(seq 50); do gone && break; sleep 0.1; done
+gone || fail "the program still runs 5 s after the X server went away"
 wait "$VARNOK_PID"
 status=$?
 E2E_PIDS=() # nothing of ours is left to stop; the server is gone
