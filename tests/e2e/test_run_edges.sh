@@ -45,7 +45,7 @@ echo "last click $((last - f7)) ms after F7"
 # F7 in the middle of the burst; all 5 clicks come.
 click_in_window 289 161       # "Repeat" stays unticked: until stopped
 click_in_window 289 191
-type_into 110 82 30           # seconds
+type_into 250 82 30           # seconds
 type_into 360 82 0            # milliseconds
 type_into 100 236 5           # Burst
 focus_counter
