@@ -26,8 +26,8 @@ struct GateSeams {
                                                   int screen_height)>
         load_template;
     // The best match score of the template anywhere on the screen (the correlation
-    // coefficient, as TM_CCOEFF_NORMED defines it); throws when it cannot be computed. A wait asks again after each capture: what did
-    // not change need not be matched again.
+    // coefficient, as TM_CCOEFF_NORMED defines it); throws when it cannot be computed. A
+    // wait asks again after each capture: what did not change need not be matched again.
     std::function<double(const Template& t, const platform::ScreenImage& screen)> score;
 };
 

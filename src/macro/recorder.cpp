@@ -1,6 +1,5 @@
 #include "macro/recorder.h"
 
-
 #include "core/report.h"
 #include "core/text.h"
 
