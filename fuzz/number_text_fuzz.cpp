@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto macro = read_macro(file, error);
     fuzz::expect(macro.has_value() && macro->size() == 1, "the macro reader refuses it", data,
                  size);
-    const JsonValue* x = member((*macro)[0], "x");
+    const Members members = members_of((*macro)[0]);
+    const JsonValue* x = member(members, "x");
     fuzz::expect(x && x->kind == JsonValue::Kind::real, "not read as a real", data, size);
     fuzz::expect(std::memcmp(&x->real, &v, sizeof v) == 0, "the macro reader reads another double",
                  data, size);
