@@ -22,7 +22,7 @@ bad=$(awk -v x=$((SCREEN_W - 1)) '/^press/ && $3 != x' "$COUNTER_OUT")
 
 # 2. Burst typed as 300 at the cursor (3 s of clicks), repeat until stopped: F7 ends it
 # within a second.
-click_in_window 172 291       # "Current location"
+click_in_window 37 291        # "Current location"
 click_in_window 289 191       # "Repeat until stopped"
 type_into 100 236 300         # Burst
 focus_counter
@@ -41,11 +41,12 @@ last=$(awk '/^press/ { t = $5 } END { print t }' "$COUNTER_OUT")
 echo "last click $((last - f7)) ms after F7"
 [ $((last - f7)) -le 1000 ] || fail "the last click came $((last - f7)) ms after F7"
 
-# 3. Burst of 5, one action every 30 s (no second burst however slow this machine is):
-# F7 in the middle of the burst; all 5 clicks come.
+# 3. Burst of 5, one action every 5 s: F7 in the middle of the burst; all 5 clicks come.
+# (A stop does not cut the interval's sleep short: a new attempt's burst comes when the
+# last one's 5 s are over.)
 click_in_window 289 161       # "Repeat" stays unticked: until stopped
 click_in_window 289 191
-type_into 250 82 30           # seconds
+type_into 250 82 5            # seconds
 type_into 360 82 0            # milliseconds
 type_into 100 236 5           # Burst
 focus_counter
