@@ -16,6 +16,10 @@ trap e2e_cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   if [ -f "$E2E_DIR/varnok.err" ]; then echo "--- varnok stderr:" >&2; cat "$E2E_DIR/varnok.err" >&2; fi
+  if [ -n "${COUNTER_OUT:-}" ] && [ -f "$COUNTER_OUT" ]; then
+    echo "--- click counter, last lines:" >&2
+    tail -n 5 "$COUNTER_OUT" >&2
+  fi
   import -window root "$E2E_DIR/failure.png" 2>/dev/null && echo "screenshot: $E2E_DIR/failure.png" >&2
   E2E_KEEP=1
   exit 1

@@ -55,6 +55,21 @@ if [ "$wm" = 1 ]; then
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
   done
+  # The check is set early in openbox's start-up; a window mapped before the start-up
+  # ends can stay unmapped for good (its map request is lost). A probe window shown
+  # and gone, tried again until one shows, proves that new windows are shown.
+  for _ in $(seq 20); do
+    xmessage -title varnok-wm-probe -geometry +0+0 probe >/dev/null 2>&1 &
+    probe=$!
+    shown=0
+    for _ in $(seq 30); do
+      xdotool search --onlyvisible --name '^varnok-wm-probe$' >/dev/null 2>&1 && { shown=1; break; }
+      sleep 0.1
+    done
+    kill "$probe" 2>/dev/null
+    wait "$probe" 2>/dev/null
+    [ "$shown" = 1 ] && break
+  done
 fi
 if [ "$tray" = 1 ]; then
   trayer --edge top --align right --widthtype request --height 24 >"$work/trayer.log" 2>&1 &
