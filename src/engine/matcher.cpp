@@ -48,16 +48,6 @@ double score_into_memo(const cv::Rect& positions) {
     return score_positions(remembered_view(), memo.transform, positions, memo.result, memo.scratch);
 }
 
-bool same_template(const Template& t) {
-    const cv::Mat& kept = memo.transform.templ;
-    if (kept.size() != t.bgr.size() || kept.type() != t.bgr.type())
-        return false;
-    for (int r = 0; r < kept.rows; ++r)
-        if (std::memcmp(kept.ptr(r), t.bgr.ptr(r), kept.cols * kept.elemSize()) != 0)
-            return false;
-    return true;
-}
-
 // A run of changed tiles joins the one just above it when both span the same columns:
 // one pass over the two costs less than two.
 void add_run(std::vector<cv::Rect>& runs, cv::Rect run) {
@@ -120,7 +110,8 @@ double fresh_score(const Template& t, const platform::ScreenImage& screen) {
 double remembered_score(const Template& t, const platform::ScreenImage& screen) {
     check_sizes(t, screen);
     if (!memo.valid || memo.width != screen.width || memo.height != screen.height ||
-        memo.stride != screen.stride || memo.raw.size() != screen.bgrx.size() || !same_template(t))
+        memo.stride != screen.stride || memo.raw.size() != screen.bgrx.size() ||
+        !same_pixels(memo.transform.templ, t.bgr))
         return fresh_score(t, screen);
     const std::vector<cv::Rect> runs = changed_runs(screen, memo.raw.data());
     std::int64_t changed = 0;

@@ -25,15 +25,6 @@ int transform_length(int template_length, int screen_length) {
     return cv::getOptimalDFTSize((positions + tiles - 1) / tiles + template_length - 1);
 }
 
-bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
-    if (a.size() != b.size() || a.type() != b.type())
-        return false;
-    for (int r = 0; r < a.rows; ++r)
-        if (std::memcmp(a.ptr(r), b.ptr(r), a.cols * a.elemSize()) != 0)
-            return false;
-    return true;
-}
-
 // Channel k of an interleaved 8-bit image, less 128, into the top left of a zeroed plane
 // of doubles: the same correlation with smaller numbers.
 void centred_channel(const cv::Mat& image, int k, cv::Mat& plane) {
@@ -118,6 +109,15 @@ double tile_score(const cv::Mat& bgrx, const TemplateTransform& s, cv::Rect bloc
 }
 
 } // namespace
+
+bool same_pixels(const cv::Mat& a, const cv::Mat& b) {
+    if (a.size() != b.size() || a.type() != b.type())
+        return false;
+    for (int r = 0; r < a.rows; ++r)
+        if (std::memcmp(a.ptr(r), b.ptr(r), a.cols * a.elemSize()) != 0)
+            return false;
+    return true;
+}
 
 void prepare_transform(TemplateTransform& s, const cv::Mat& templ, cv::Size screen) {
     const cv::Size tile(transform_length(templ.cols, screen.width),

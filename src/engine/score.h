@@ -24,6 +24,9 @@ struct TemplateTransform {
     bool flat = false;        // a single-colour template: 1 at every position
 };
 
+// The same size, type and pixels (row padding aside).
+bool same_pixels(const cv::Mat& a, const cv::Mat& b);
+
 // Remakes `s` for this template and screen size unless it was made for the same pixels
 // and tile size.
 void prepare_transform(TemplateTransform& s, const cv::Mat& templ, cv::Size screen);
