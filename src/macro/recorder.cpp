@@ -36,7 +36,9 @@ void on_click(Recorder& r, const platform::MouseEvent& ev) {
         std::lock_guard lock(r.macros.mutex);
         MacroList& list = *r.macros.current;
         std::int64_t delay = 0;
-        if (!list.empty()) {
+        if (r.last_list.lock() == r.macros.current && r.last_length == list.size()) {
+            delay = delay_ms(r.wall(), r.last_time);
+        } else if (!list.empty()) {
             // After an action with no numeric "time" (an imported one may lack it) the
             // delay is 0, as after no action.
             const Members before = members_of(list.back());
@@ -51,6 +53,9 @@ void on_click(Recorder& r, const platform::MouseEvent& ev) {
                                   {"button", JsonValue::of_text(button_name(ev.button))},
                                   {"delay", JsonValue::of_whole(delay)},
                                   {"time", JsonValue::of_real(time)}}));
+        r.last_list = r.macros.current;
+        r.last_length = list.size();
+        r.last_time = time;
     }
     r.post(r.update_macro_list);
 }

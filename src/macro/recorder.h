@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/run_view.h"
@@ -20,6 +21,11 @@ struct Recorder {
     PostToUi post = {};
     std::function<void()> update_macro_list = {};         // UI thread
     std::optional<platform::MouseListener> listener = {}; // UI thread only
+    // The list the last press was added to, its length then and that press's time: the
+    // next press's delay needs no decoding of the action before it (under the mutex).
+    std::weak_ptr<MacroList> last_list = {};
+    std::size_t last_length = 0;
+    double last_time = 0;
 };
 
 // "left", "right", and "middle" for every other button.
