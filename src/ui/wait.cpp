@@ -5,6 +5,8 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <functional>
+
 namespace varnok {
 
 void wait_without_input(int ms) {
@@ -13,7 +15,11 @@ void wait_without_input(int ms) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-void wait_without_input_until(const std::atomic<bool>& done) {
+namespace {
+
+// Runs the event loop, taking no user input, until `done` is raised; `tick` runs every
+// `every_ms` while it is not.
+void wait_until(const std::atomic<bool>& done, int every_ms, const std::function<void()>& tick) {
     if (done.load())
         return;
     QEventLoop loop;
@@ -21,9 +27,17 @@ void wait_without_input_until(const std::atomic<bool>& done) {
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (done.load())
             loop.quit();
+        else if (tick)
+            tick();
     });
-    poll.start(5);
+    poll.start(every_ms);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+void wait_without_input_until(const std::atomic<bool>& done) {
+    wait_until(done, 5, {});
 }
 
 void wait_showing_progress_until(const std::atomic<bool>& done, const Progress& progress,
@@ -42,13 +56,7 @@ void wait_showing_progress_until(const std::atomic<bool>& done, const Progress& 
     dialog.hide(); // shown once the wait has lasted
     QElapsedTimer since;
     since.start();
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done.load()) {
-            loop.quit();
-            return;
-        }
+    wait_until(done, 20, [&] {
         if (since.elapsed() < show_after_ms)
             return;
         const std::size_t total = progress.total.load();
@@ -57,8 +65,6 @@ void wait_showing_progress_until(const std::atomic<bool>& done, const Progress& 
         if (!dialog.isVisible())
             dialog.show();
     });
-    poll.start(20);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace varnok
