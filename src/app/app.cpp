@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/command_channel.h"
 #include "app/hotkey_commands.h"
 #include "app/macro_commands.h"
 #include "app/profile_commands.h"
@@ -24,6 +25,7 @@
 #include "app/tray_commands.h"
 #include "core/files.h"
 #include "core/immortal.h"
+#include "core/instance.h"
 #include "core/leak_check.h"
 #include "core/memory.h"
 #include "core/paths.h"
@@ -273,6 +275,9 @@ void start_ui_stats_log(const char* path) {
 } // namespace
 
 int run_program(int argc, char** argv) {
+    std::string socket_path;
+    if (const std::optional<int> status = before_start(argc, argv, socket_path))
+        return *status;
     keep_large_allocations();
     qt_default_messages = qInstallMessageHandler(on_qt_message);
     std::string error;
@@ -307,6 +312,12 @@ int run_program(int argc, char** argv) {
     if (const char* stats = std::getenv("VARNOK_UI_STATS"))
         start_ui_stats_log(stats);
     start_click_worker(app);
+    std::string channel_error;
+    if (const int fd = listen_channel(socket_path, channel_error); fd >= 0)
+        serve_commands(app, fd);
+    else
+        report_error("commands from the command line are off: " + channel_error);
+    end_on_signals(app);
     app.window.app->show();
     return QApplication::exec();
 }

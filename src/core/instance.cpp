@@ -1,0 +1,204 @@
+#include "core/instance.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace varnok {
+namespace {
+
+std::string why() {
+    return std::strerror(errno);
+}
+
+bool fill_address(sockaddr_un& a, const std::string& path, std::string& error) {
+    std::memset(&a, 0, sizeof a);
+    a.sun_family = AF_UNIX;
+    if (path.size() >= sizeof a.sun_path) {
+        error = "the socket's path is too long: " + path;
+        return false;
+    }
+    std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+std::int64_t now_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+std::optional<std::string> channel_folder(const char* runtime_dir, std::string& error) {
+    std::string folder;
+    if (runtime_dir && *runtime_dir) {
+        folder = runtime_dir;
+    } else {
+        folder = "/tmp/varnok-" + std::to_string(getuid());
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "cannot make " + folder + ": " + why();
+            return std::nullopt;
+        }
+    }
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0) {
+        error = "cannot use " + folder + ": " + why();
+        return std::nullopt;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = "cannot use " + folder + ": not a folder";
+        return std::nullopt;
+    }
+    if (st.st_uid != getuid()) {
+        error = "cannot use " + folder + ": another user owns it";
+        return std::nullopt;
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        error = "cannot use " + folder + ": other users may write in it";
+        return std::nullopt;
+    }
+    return folder;
+}
+
+std::string instance_name(const char* x_display, const char* wayland_display) {
+    std::string display = x_display && *x_display               ? x_display
+                          : wayland_display && *wayland_display ? wayland_display
+                                                                : "none";
+    if (x_display && *x_display) {
+        const std::size_t colon = display.rfind(':');
+        const std::size_t dot = display.rfind('.');
+        if (colon != std::string::npos && dot != std::string::npos && dot > colon)
+            display.erase(dot);
+    }
+    std::string name = "varnok-";
+    for (char c : display) {
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        name += plain ? c : '_';
+    }
+    return name;
+}
+
+LockResult take_instance_lock(const std::string& path, std::string& error) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        error = "cannot open " + path + ": " + why();
+        return LockResult::failed;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return LockResult::held; // kept open: the lock ends with the process
+    const int e = errno;
+    close(fd);
+    if (e == EWOULDBLOCK)
+        return LockResult::taken;
+    error = "cannot lock " + path + ": " + std::strerror(e);
+    return LockResult::failed;
+}
+
+int listen_channel(const std::string& path, std::string& error) {
+    sockaddr_un a{};
+    if (!fill_address(a, path, error))
+        return -1;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = "cannot make a socket: " + why();
+        return -1;
+    }
+    unlink(path.c_str()); // the lock is ours: a socket there is a dead program's
+    const mode_t old = umask(0177);
+    const int bound = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    umask(old);
+    if (bound != 0 || listen(fd, 16) != 0) {
+        error = "cannot listen on " + path + ": " + why();
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool peer_is_this_user(int fd) {
+    ucred cred{};
+    socklen_t length = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && length == sizeof cred &&
+           cred.uid == getuid();
+}
+
+std::optional<std::string> ask_running(const std::string& path, const std::string& line,
+                                       int wait_ms, std::string& error) {
+    sockaddr_un a{};
+    if (!fill_address(a, path, error))
+        return std::nullopt;
+    const std::int64_t end = now_ms() + wait_ms;
+    int fd = -1;
+    for (;;) {
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            error = "cannot make a socket: " + why();
+            return std::nullopt;
+        }
+        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            break;
+        const int e = errno;
+        close(fd);
+        if ((e != ENOENT && e != ECONNREFUSED && e != EAGAIN) || now_ms() >= end) {
+            error = "no answer on " + path + ": " + std::strerror(e);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::size_t sent = 0;
+    while (sent < line.size()) {
+        const ssize_t n = send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = "cannot send the command: " + why();
+            close(fd);
+            return std::nullopt;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    std::string reply;
+    for (;;) {
+        const std::int64_t left = end - now_ms();
+        pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
+        const int ready = poll(&p, 1, static_cast<int>(left > 0 ? left : 0));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            error = "no answer in time";
+            break;
+        }
+        char buf[512];
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = "the running program closed the connection without an answer";
+            break;
+        }
+        reply.append(buf, static_cast<std::size_t>(n));
+        if (const std::size_t nl = reply.find('\n'); nl != std::string::npos) {
+            close(fd);
+            reply.erase(nl);
+            return reply;
+        }
+        if (reply.size() > 4096) {
+            error = "the answer is too long";
+            break;
+        }
+    }
+    close(fd);
+    return std::nullopt;
+}
+
+} // namespace varnok
