@@ -2,8 +2,11 @@
 # The command line drives the running program: a second start shows the first window
 # (hidden by F8) and ends; --toggle starts and stops a run, --stop ends a macro playback,
 # --profile NAME sets the next run's interval, --status reports, --quit saves and ends;
-# after kill -9 a new start works at once; SIGTERM saves like "Exit".
+# after kill -9 a new start works at once; bad input on the socket (unknown words, long
+# lines, binary bytes, a silent client, a flood, another user) is refused and changes
+# nothing; SIGTERM saves like "Exit".
 source "$(dirname "$0")/lib.sh" "$1" "$2"
+PROBE=$3
 
 cli() { (cd "$E2E_DIR" && ./app/varnok "$@"); }
 varnoks() { pgrep -xc varnok || true; }
@@ -84,6 +87,42 @@ wait "$VARNOK_PID" 2>/dev/null
 start_varnok
 [ "$(varnoks)" = 1 ] || fail "$(varnoks) varnok processes after a restart"
 status_is "Status: Stopped 0" || fail "status after kill -9 and a restart: $(cli --status)"
+
+# Bad input on the socket: each refused with one line, the program keeps answering.
+SOCK=$(ls "$XDG_RUNTIME_DIR"/varnok-*.sock)
+while IFS='|' read -r sent expected; do
+  got=$("$PROBE" "$SOCK" send "$sent")
+  [ "$got" = "$expected" ] || fail "sent '$sent': got '$got', expected '$expected'"
+done <<'CASES'
+bogus\n|error not a command
+toggle now\n|error not a command
+profile \n|error not a command
+TOGGLE\n|error not a command
+\001\377\n|error not a command
+status\n|ok Status: Stopped 0
+CASES
+got=$("$PROBE" "$SOCK" send "$(head -c 3000 /dev/zero | tr '\0' x)")
+[ "$got" = "error the command is too long" ] || fail "a long line: $got"
+"$PROBE" "$SOCK" idle >"$E2E_DIR/idle.out" &
+idle=$!
+sleep 0.2
+status_is "Status: Stopped 0" || fail "a silent client held the program"
+wait "$idle" || fail "the silent client got no answer"
+[ "$(cat "$E2E_DIR/idle.out")" = "error no command in time" ] || fail "silent client: $(cat "$E2E_DIR/idle.out")"
+"$PROBE" "$SOCK" flood 40 >"$E2E_DIR/flood.out" || fail "a flood was not closed: $(cat "$E2E_DIR/flood.out")"
+status_is "Status: Stopped 0" || fail "no answer after a flood"
+[ "$(grep -c . "$E2E_DIR/varnok.err")" -le 1 ] || fail "bad input filled the error output: $(cat "$E2E_DIR/varnok.err")"
+
+# Another user reaches the socket (its folders opened to all for this) and is refused.
+chmod o+x "$(dirname "$XDG_RUNTIME_DIR")" "$XDG_RUNTIME_DIR" "$(dirname "$PROBE")"
+chmod 666 "$SOCK"
+got=$(setpriv --reuid=nobody --regid=nogroup --clear-groups "$PROBE" "$SOCK" send $'toggle\n')
+chmod 600 "$SOCK"
+chmod o-x "$(dirname "$XDG_RUNTIME_DIR")" "$XDG_RUNTIME_DIR"
+[ "$got" = "error refused: another user" ] || fail "another user's toggle: $got"
+no_presses_for 1 || fail "another user's toggle started a run"
+status_is "Status: Stopped 0" || fail "another user's toggle changed the status"
+grep -q "a command from another user was refused" "$E2E_DIR/varnok.err" || fail "the refusal was not said"
 
 # SIGTERM after a change of the interval: saved, status 0.
 type_into 360 82 437
