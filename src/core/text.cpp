@@ -50,6 +50,12 @@ bool valid_utf8(std::string_view t) {
         for (std::size_t k = 1; k <= n; ++k)
             if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80)
                 return false;
+        // The second byte's range where the lead alone allows more: no overlong forms, no
+        // surrogates (U+D800 to U+DFFF), nothing past U+10FFFF.
+        const auto second = static_cast<unsigned char>(n ? t[i + 1] : 0);
+        if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) ||
+            (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F))
+            return false;
         i += n + 1;
     }
     return true;

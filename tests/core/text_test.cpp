@@ -28,6 +28,11 @@ TEST(text, trim_lower_and_utf8) {
         {"\xe2\x82", false, 1}, // cut short: one character
         {"\x80", false, 1},
         {"\xf5\x80\x80\x80", false, 1},
+        {"\xe0\x8f\x8d", false, 1},     // overlong in three bytes
+        {"\xf0\x8f\xbf\xbf", false, 1}, // overlong in four
+        {"\xed\xa0\x80", false, 1},     // a surrogate
+        {"\xf4\x90\x80\x80", false, 1}, // past U+10FFFF
+        {"\xed\x9f\xbf\xf4\x8f\xbf\xbf\xe0\xa0\x80\xf0\x90\x80\x80", true, 4}, // edges
     };
     for (const Row& r : rows) {
         EXPECT_EQ(valid_utf8(r.text), r.valid) << r.text;
