@@ -79,16 +79,19 @@ void on_readable(Server& s, Connection* c) {
         return;
     }
     c->bytes.append(buf, static_cast<std::size_t>(n));
-    const std::size_t nl = c->bytes.find('\n');
-    if (nl == std::string::npos) {
-        if (c->bytes.size() >= kLongestRequest) {
-            answer(c->fd, "error the command is too long");
-            finish(s, c);
-        }
+    std::string_view line;
+    switch (received(c->bytes, line)) {
+    case Received::more:
         return;
+    case Received::too_long:
+        answer(c->fd, "error the command is too long");
+        break;
+    case Received::line: {
+        const std::optional<Request> r = read_request(line);
+        answer(c->fd, r ? carry_out(*s.app, *r) : "error not a command");
+        break;
     }
-    const std::optional<Request> r = read_request(std::string_view(c->bytes).substr(0, nl));
-    answer(c->fd, r ? carry_out(*s.app, *r) : "error not a command");
+    }
     finish(s, c);
 }
 

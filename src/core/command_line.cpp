@@ -105,6 +105,16 @@ std::optional<Request> read_request(std::string_view line) {
     return std::nullopt;
 }
 
+Received received(std::string_view bytes, std::string_view& line) {
+    const std::size_t nl = bytes.find('\n');
+    if (nl == std::string_view::npos)
+        return bytes.size() >= kLongestRequest ? Received::too_long : Received::more;
+    if (nl + 1 > kLongestRequest)
+        return Received::too_long;
+    line = bytes.substr(0, nl);
+    return Received::line;
+}
+
 std::string version_text() {
     return std::string("Varnok 1.2 (build ") + VARNOK_BUILD_VERSION + ")\n";
 }

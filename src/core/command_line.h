@@ -48,6 +48,11 @@ std::string request_line(const Request& r);
 // long) is refused: nullopt.
 std::optional<Request> read_request(std::string_view line);
 
+// What the bytes received so far on a connection make: a whole first line (`line`, its
+// newline left out), too little yet, or a line longer than the channel takes.
+enum class Received { more, line, too_long };
+Received received(std::string_view bytes, std::string_view& line);
+
 // A profile name the channel can carry: not empty, valid UTF-8, no control character.
 bool sendable_profile_name(std::string_view name);
 
