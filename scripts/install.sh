@@ -8,7 +8,7 @@ prefix=$2
 data=${XDG_DATA_HOME:-$HOME/.local/share}
 
 # Every folder the install writes to must take a file first: nothing half-installed.
-for dir in "$prefix" "$data/applications" "$data/icons/hicolor/64x64/apps"; do
+for dir in "$prefix" "$data/applications" "$data/icons/hicolor/64x64/apps" "$data/man/man1"; do
   if ! mkdir -p "$dir" 2>/dev/null || ! probe=$(mktemp "$dir/.varnok-install-XXXXXX" 2>/dev/null); then
     echo "varnok: cannot install: $dir cannot be written" >&2
     exit 1
@@ -16,4 +16,5 @@ for dir in "$prefix" "$data/applications" "$data/icons/hicolor/64x64/apps"; do
   rm -f "$probe"
 done
 cmake --install "$build" --prefix "$prefix"
-echo "Varnok is installed in $prefix; the menu entry is $data/applications/varnok.desktop."
+echo "Varnok is installed in $prefix; the menu entry is $data/applications/varnok.desktop;"
+echo "the manual page is $data/man/man1/varnok.1 (man varnok)."

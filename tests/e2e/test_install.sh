@@ -16,12 +16,14 @@ mkdir -p "$HOME"
 make -s -C "$src" install BUILD="$build" PREFIX="$prefix" >"$E2E_DIR/install.out" 2>&1 ||
   { cat "$E2E_DIR/install.out"; fail "make install failed"; }
 for f in "$prefix/varnok" "$prefix/tamsel.ico" "$data/applications/varnok.desktop" \
-  "$data/icons/hicolor/64x64/apps/varnok.png"; do
+  "$data/icons/hicolor/64x64/apps/varnok.png" "$data/man/man1/varnok.1"; do
   [ -f "$f" ] || fail "not installed: $f"
 done
 [ -x "$prefix/varnok" ] || fail "the program is not executable"
 desktop-file-validate "$data/applications/varnok.desktop" || fail "the menu entry does not validate"
 grep -qx "Exec=\"$prefix/varnok\"" "$data/applications/varnok.desktop" || fail "Exec does not name the installed program"
+grep -q '^\.TH VARNOK 1' "$data/man/man1/varnok.1" && grep -q '^  \\-\\-profile NAME' "$data/man/man1/varnok.1" ||
+  fail "the manual page does not hold the options: $(head -n 20 "$data/man/man1/varnok.1")"
 
 # run_installed: starts the installed program from another folder, then "Exit" from the
 # tray after the window has been closed to it.
