@@ -1,6 +1,8 @@
 #include "core/clock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -72,6 +74,27 @@ void plain_sleep_ms(std::int64_t ms) {
                     [](std::int64_t piece) { nap_until_ns(mono_now_ns() + piece * kNsPerMs, 0); });
 }
 
+namespace {
+
+// What a wake tells the naps of one clock: `pending` until a nap has seen it.
+struct Alarm {
+    std::mutex mutex;
+    std::condition_variable rung;
+    bool pending = false;
+};
+
+void nap_unless_woken(Alarm& a, std::int64_t ms) {
+    std::unique_lock lock(a.mutex);
+    for (std::int64_t left = ms; left > 0 && !a.pending;) {
+        const std::int64_t piece = std::min(left, kLongestSleepMs);
+        a.rung.wait_for(lock, std::chrono::milliseconds(piece), [&a] { return a.pending; });
+        left -= piece;
+    }
+    a.pending = false;
+}
+
+} // namespace
+
 Clock system_clock() {
     Clock c;
     c.wall = [] {
@@ -81,7 +104,15 @@ Clock system_clock() {
     c.mono_ns = mono_now_ns;
     c.sleep_ms = precise_sleep_ms;
     c.sleep_ns = precise_sleep_ns;
-    c.nap_ms = plain_sleep_ms;
+    auto alarm = std::make_shared<Alarm>();
+    c.nap_ms = [alarm](std::int64_t ms) { nap_unless_woken(*alarm, ms); };
+    c.wake = [alarm] {
+        {
+            std::lock_guard lock(alarm->mutex);
+            alarm->pending = true;
+        }
+        alarm->rung.notify_all();
+    };
     return c;
 }
 

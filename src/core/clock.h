@@ -14,6 +14,9 @@ struct Clock {
     // A plain kernel sleep, for waits where a little lateness does no harm (idling): no
     // spin at its end.
     std::function<void(std::int64_t)> nap_ms;
+    // Ends the nap under way at once, or the next one when none is (a start wakes the
+    // idle click worker with it). Empty: naps run their length.
+    std::function<void()> wake;
 };
 
 struct Random {

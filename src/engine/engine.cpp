@@ -144,6 +144,8 @@ bool start_clicking(Engine& e, const Form& form) {
     e.run.clicking.store(true);
     post_running_captions(e.post, e.view, "Status: Running");
     e.post(e.view.update_timer);
+    if (e.clock.wake)
+        e.clock.wake(); // the idle worker clicks now, not after its nap
     return true;
 }
 

@@ -187,6 +187,7 @@ TEST(run_control, start_publishes_and_posts_in_order) {
     EXPECT_EQ(r.settings.interval_ms(), 250);
     // No refresh of the clicks label at a start.
     EXPECT_EQ(r.drain(), (Calls{"caption Running...", "status Status: Running", "update_timer"}));
+    EXPECT_EQ(r.rec.take(), (Calls{"wake"})); // the idle worker's nap ends: it clicks now
 }
 
 TEST(run_control, start_ignored_while_running_or_playing) {
@@ -195,7 +196,9 @@ TEST(run_control, start_ignored_while_running_or_playing) {
     r.drain();
     r.run.clicks_made = 7;
     r.form.ms_var.set("999");
+    r.rec.take();
     EXPECT_FALSE(start_clicking(r.e, r.form));
+    EXPECT_TRUE(r.rec.take().empty()); // nothing woken either
     EXPECT_EQ(r.run.clicks_made, 7);
     EXPECT_EQ(r.settings.interval_ms(), 100);
     EXPECT_TRUE(r.drain().empty());
@@ -254,7 +257,7 @@ TEST(clicker_pass, running_pass_clicks_then_sleeps_the_interval) {
     r.form.ms_var.set("10");
     ASSERT_TRUE(start_clicking(r.e, r.form));
     clicker_pass(r.e);
-    EXPECT_EQ(r.rec.take(), (Calls{"move_by 0 0", "click left", "sleep_ns 10000000"}));
+    EXPECT_EQ(r.rec.take(), (Calls{"wake", "move_by 0 0", "click left", "sleep_ns 10000000"}));
 }
 
 // The interval is counted from the moment the click was sent: what the pass does after it
@@ -301,7 +304,7 @@ TEST(clicker_pass, gate_refusal_ends_the_pass_without_sleep) {
     ASSERT_TRUE(start_clicking(r.e, r.form));
     r.e.gate = [] { return false; };
     clicker_pass(r.e);
-    EXPECT_TRUE(r.rec.take().empty());
+    EXPECT_EQ(r.rec.take(), (Calls{"wake"})); // the start's; the pass itself sleeps nothing
     EXPECT_EQ(r.run.clicks_made, 0);
 }
 
@@ -397,6 +400,34 @@ TEST(precise_sleep, never_ends_early) {
         precise_sleep_ms(15);
         EXPECT_GE(steady_clock::now() - t0, milliseconds(15));
     }
+}
+
+// A wake ends the nap under way, or the next one when it comes first; naps without a
+// wake run their length. (The naps are a minute long: only a wake ends them in time.)
+TEST(system_clock, a_wake_ends_a_nap) {
+    using namespace std::chrono;
+    Clock c = system_clock();
+    std::atomic<bool> napped{false};
+    std::thread sleeper([&] {
+        c.nap_ms(60'000);
+        napped = true;
+    });
+    // Woken until it ends: a wake before the nap began ends it at once too.
+    const auto t0 = steady_clock::now();
+    while (!napped && steady_clock::now() - t0 < seconds(30)) {
+        c.wake();
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    sleeper.join();
+    EXPECT_LT(steady_clock::now() - t0, seconds(30));
+    // One wake, seen by the next nap only: the one after sleeps its length.
+    c.wake();
+    const auto t1 = steady_clock::now();
+    c.nap_ms(60'000);
+    EXPECT_LT(steady_clock::now() - t1, seconds(30));
+    const auto t2 = steady_clock::now();
+    c.nap_ms(30);
+    EXPECT_GE(steady_clock::now() - t2, milliseconds(30));
 }
 
 TEST(cps, samples_are_raw_counts_capped_at_60_with_mean) {

@@ -106,6 +106,10 @@ struct FakeTime {
                 wall += static_cast<double>(ms) / 1000.0;
             }
         };
+        c.wake = [this] {
+            if (recorder)
+                recorder->add("wake");
+        };
         c.sleep_ns = [this](std::int64_t ns) {
             if (recorder)
                 recorder->add("sleep_ns " + std::to_string(ns));
