@@ -69,9 +69,11 @@ int main(int argc, char** argv) {
     g.clock.sleep_ms = [](std::int64_t) {}; // the failed check's interval is not the cost
     // Every image check below scores the whole screen afresh (or with "plain", OpenCV's
     // whole call for comparison), not the remembered screen.
-    g.seams.score = fresh_score;
+    g.seams.score = [](const Template& t, const platform::ScreenImage& screen, double) {
+        return fresh_score(t, screen); // the whole map, as an absent template costs
+    };
     if (argc > 2 && std::string(argv[2]) == "plain")
-        g.seams.score = [](const Template& t, const platform::ScreenImage& screen) {
+        g.seams.score = [](const Template& t, const platform::ScreenImage& screen, double) {
             cv::Mat bgrx(screen.height, screen.width, CV_8UC4,
                          const_cast<std::uint8_t*>(screen.bgrx.data()), screen.stride);
             cv::Mat bgr, result;

@@ -37,12 +37,12 @@ bool image_check(Gate& g, const ClickerSettings& s) {
         auto tmpl = g.seams.load_template(s.template_path, g.screen.width, g.screen.height);
         if (!tmpl)
             return true;
-        double score = g.seams.score(*tmpl, g.screen);
-        if (score >= s.image_match_threshold)
+        const double enough = s.image_match_threshold;
+        if (g.seams.score(*tmpl, g.screen, enough) >= enough)
             return true;
         return after_failure(g, s, [&] {
             capture(g);
-            return g.seams.score(*tmpl, g.screen) >= s.image_match_threshold;
+            return g.seams.score(*tmpl, g.screen, enough) >= enough;
         });
     } catch (...) {
         return true; // any failure lets the check pass, quietly

@@ -26,9 +26,11 @@ struct GateSeams {
                                                   int screen_height)>
         load_template;
     // The best match score of the template anywhere on the screen (the correlation
-    // coefficient, as TM_CCOEFF_NORMED defines it); throws when it cannot be computed. A
-    // wait asks again after each capture: what did not change need not be matched again.
-    std::function<double(const Template& t, const platform::ScreenImage& screen)> score;
+    // coefficient, as TM_CCOEFF_NORMED defines it), or any score of at least `enough`
+    // once one is found; throws when it cannot be computed. A wait asks again after each
+    // capture: what did not change need not be matched again.
+    std::function<double(const Template& t, const platform::ScreenImage& screen, double enough)>
+        score;
 };
 
 inline constexpr std::int64_t kPollSleepMs = 100;

@@ -23,7 +23,8 @@ struct Memo {
     std::size_t stride = 0;
     cv::Mat result; // CV_64F, one score per template position
     double best = 0;
-    bool valid = false;
+    bool valid = false;          // every position of `result` scored on `raw`
+    cv::Rect last_found = {};    // the block where the last early exit found the template
     TemplateTransform transform; // holds the template's pixels too
     TileScratch scratch[2];      // this thread's and its helper's
 };
@@ -43,9 +44,10 @@ cv::Size map_size(const platform::ScreenImage& screen, const Template& t) {
     return {screen.width - t.bgr.cols + 1, screen.height - t.bgr.rows + 1};
 }
 
-double score_into_memo(const cv::Rect& positions) {
-    scored += static_cast<std::uint64_t>(positions.area());
-    return score_positions(remembered_view(), memo.transform, positions, memo.result, memo.scratch);
+double score_into_memo(const cv::Rect& positions, EarlyExit early = {}) {
+    early.scored = &scored;
+    return score_positions(remembered_view(), memo.transform, positions, memo.result, memo.scratch,
+                           early);
 }
 
 // A run of changed tiles joins the one just above it when both span the same columns:
@@ -92,7 +94,7 @@ std::vector<cv::Rect> changed_runs(const platform::ScreenImage& a, const std::ui
 
 } // namespace
 
-double fresh_score(const Template& t, const platform::ScreenImage& screen) {
+double fresh_score(const Template& t, const platform::ScreenImage& screen, double enough) {
     check_sizes(t, screen);
     memo.valid = false;
     memo.raw = screen.bgrx;
@@ -102,17 +104,23 @@ double fresh_score(const Template& t, const platform::ScreenImage& screen) {
     prepare_transform(memo.transform, t.bgr, {screen.width, screen.height});
     const cv::Size positions = map_size(screen, t);
     memo.result.create(positions, CV_64F);
-    memo.best = score_into_memo(cv::Rect({0, 0}, positions));
-    memo.valid = true;
+    cv::Rect found;
+    memo.best = score_into_memo(cv::Rect({0, 0}, positions),
+                                {.enough = enough, .first = memo.last_found, .found = &found});
+    // Stopped early, the map is partly scored: the next score starts afresh, at the block
+    // where the template was found.
+    memo.valid = found.empty();
+    if (!found.empty())
+        memo.last_found = found;
     return memo.best;
 }
 
-double remembered_score(const Template& t, const platform::ScreenImage& screen) {
+double remembered_score(const Template& t, const platform::ScreenImage& screen, double enough) {
     check_sizes(t, screen);
     if (!memo.valid || memo.width != screen.width || memo.height != screen.height ||
         memo.stride != screen.stride || memo.raw.size() != screen.bgrx.size() ||
         !same_pixels(memo.transform.templ, t.bgr))
-        return fresh_score(t, screen);
+        return fresh_score(t, screen, enough);
     const std::vector<cv::Rect> runs = changed_runs(screen, memo.raw.data());
     std::int64_t changed = 0;
     for (const cv::Rect& r : runs)
@@ -120,7 +128,7 @@ double remembered_score(const Template& t, const platform::ScreenImage& screen) 
     if (changed == 0)
         return memo.best; // the same screen and the same template: the same score
     if (changed * 4 > static_cast<std::int64_t>(screen.width) * screen.height)
-        return fresh_score(t, screen); // much has changed: all of it again
+        return fresh_score(t, screen, enough); // much has changed: all of it again
     memo.valid = false;
     for (const cv::Rect& r : runs) {
         for (int y = r.y; y < r.y + r.height; ++y) {

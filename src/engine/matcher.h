@@ -22,7 +22,10 @@ std::shared_ptr<const Template> load_template_file(const std::string& path, int 
 // alone; when this thread's last score was taken with the same template on a screen of
 // the same size, only the positions whose window meets a changed part of the screen are
 // scored again (the last screen and its scores are kept per thread).
-double remembered_score(const Template& t, const platform::ScreenImage& screen);
+// With `enough`, the score may stop once a position reaches it (the template's last place
+// scored first): then it returns a score of at least `enough`, though maybe not the best;
+// otherwise the best. Whether it reaches `enough` is the same as for the best score.
+double remembered_score(const Template& t, const platform::ScreenImage& screen, double enough = 2);
 
 // Gate seams on a screen capture and this matcher.
 GateSeams opencv_gate_seams(platform::ScreenCapture capture);

@@ -17,7 +17,7 @@ class Mat;
 namespace varnok {
 
 // The whole map scored afresh; what this thread remembered is forgotten.
-double fresh_score(const Template& t, const platform::ScreenImage& screen);
+double fresh_score(const Template& t, const platform::ScreenImage& screen, double enough = 2);
 
 // How many template positions this thread has scored so far.
 std::uint64_t positions_scored();

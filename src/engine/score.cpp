@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -151,39 +152,72 @@ void prepare_transform(TemplateTransform& s, const cv::Mat& templ, cv::Size scre
 }
 
 double score_positions(const cv::Mat& bgrx, const TemplateTransform& s, cv::Rect positions,
-                       cv::Mat& result, TileScratch (&scratch)[2]) {
+                       cv::Mat& result, TileScratch (&scratch)[2], EarlyExit early) {
+    if (early.found)
+        *early.found = {};
     if (positions.empty())
         return -1;
-    if (s.flat) {
-        result(positions).setTo(1.0);
-        return 1;
-    }
     const int bw = s.tile.width - s.templ.cols + 1, bh = s.tile.height - s.templ.rows + 1;
     std::vector<cv::Rect> blocks;
     for (int y = positions.y; y < positions.br().y; y += bh)
         for (int x = positions.x; x < positions.br().x; x += bw)
             blocks.emplace_back(x, y, std::min(bw, positions.br().x - x),
                                 std::min(bh, positions.br().y - y));
+    if (s.flat) {
+        result(positions).setTo(1.0);
+        if (early.scored)
+            *early.scored += static_cast<std::uint64_t>(positions.area());
+        if (early.found && 1.0 >= early.enough)
+            *early.found = blocks.front();
+        return 1;
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> enough{false};
     double tops[2] = {-1, -1};
+    std::size_t found_at[2] = {blocks.size(), blocks.size()};
+    std::uint64_t done[2] = {0, 0};
+    // The block where the template was found last is scored first, alone: where it stays,
+    // that one block decides.
+    if (const auto at = std::find(blocks.begin(), blocks.end(), early.first); at != blocks.end()) {
+        std::rotate(blocks.begin(), at, at + 1);
+        tops[0] = tile_score(bgrx, s, blocks[0], result, scratch[0]);
+        done[0] = static_cast<std::uint64_t>(blocks[0].area());
+        next = 1;
+        if (tops[0] >= early.enough) {
+            found_at[0] = 0;
+            enough = true;
+        }
+    }
     std::exception_ptr failed[2];
     auto work = [&](int id) {
         try {
-            for (std::size_t i = static_cast<std::size_t>(id); i < blocks.size(); i += 2)
-                tops[id] = std::max(tops[id], tile_score(bgrx, s, blocks[i], result, scratch[id]));
+            for (std::size_t i; !enough.load() && (i = next.fetch_add(1)) < blocks.size();) {
+                const double top = tile_score(bgrx, s, blocks[i], result, scratch[id]);
+                tops[id] = std::max(tops[id], top);
+                done[id] += static_cast<std::uint64_t>(blocks[i].area());
+                if (top >= early.enough && found_at[id] == blocks.size()) {
+                    found_at[id] = i;
+                    enough.store(true);
+                }
+            }
         } catch (...) {
             failed[id] = std::current_exception();
         }
     };
-    if (blocks.size() > 1) {
+    if (!enough && blocks.size() - next > 1) {
         std::thread other(work, 1);
         work(0);
         other.join();
-    } else {
+    } else if (!enough) {
         work(0);
     }
     for (const auto& f : failed)
         if (f)
             std::rethrow_exception(f);
+    if (early.scored)
+        *early.scored += done[0] + done[1];
+    if (early.found && std::min(found_at[0], found_at[1]) < blocks.size())
+        *early.found = blocks[std::min(found_at[0], found_at[1])];
     return std::max(tops[0], tops[1]);
 }
 

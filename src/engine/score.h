@@ -39,10 +39,21 @@ struct TileScratch {
 
 // Scores the template positions in `positions` (a rectangle of the map of positions of
 // the template on `bgrx`, a 4-channel screen) into `result` (CV_64F, one score per
-// position, already of the map's size), tile by tile, two threads sharing the tiles,
-// each with its own scratch. Returns the best score written.
+// position, already of the map's size), block by block (a block: the positions one
+// transform tile scores), two threads sharing the blocks, each with its own scratch.
+// Returns the best score written. With `enough`, scoring stops once a block holds a score
+// of at least `enough` (the blocks under way are finished; the rest of the rectangle is
+// left unscored), the block at `first` (when it is one of the rectangle's blocks) is
+// scored first, and `found` is set to the block where a score reached `enough`, else to
+// an empty rectangle. Whether the result reaches `enough` is the same either way.
+struct EarlyExit {
+    double enough = 2; // more than any score: never
+    cv::Rect first = {};
+    cv::Rect* found = nullptr;
+    std::uint64_t* scored = nullptr; // the positions scored are added to it
+};
 double score_positions(const cv::Mat& bgrx, const TemplateTransform& s, cv::Rect positions,
-                       cv::Mat& result, TileScratch (&scratch)[2]);
+                       cv::Mat& result, TileScratch (&scratch)[2], EarlyExit early = {});
 
 // The score from exact sums over n pixels of the template's window: `covariance` is
 // n * sum(t * i) - sum(t) * sum(i) added over the channels, `template_spread` the square

@@ -70,8 +70,8 @@ struct Rig {
                                      [](const Template*) {})
                                : nullptr;
         };
-        g.seams.score = [this](const Template&, const platform::ScreenImage&) {
-            rec.add("match");
+        g.seams.score = [this](const Template&, const platform::ScreenImage&, double enough) {
+            rec.add(enough == 0.8 ? "match" : "match at " + std::to_string(enough));
             if (scores.empty())
                 return 0.5;
             double v = scores.front();

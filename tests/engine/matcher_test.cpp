@@ -213,6 +213,13 @@ TEST(exact_score, equals_the_formula_fresh_and_through_changes) {
             EXPECT_NEAR(score, exact, 1e-6) << c.name << " " << c.templ.size() << " step " << step;
             EXPECT_EQ(score >= kMatchThreshold, exact >= kMatchThreshold)
                 << c.name << " " << c.templ.size() << " step " << step;
+            // Stopping at the first position that reaches the threshold decides the same.
+            const double early = remembered_score(t, shot, kMatchThreshold);
+            EXPECT_EQ(early >= kMatchThreshold, exact >= kMatchThreshold)
+                << c.name << " " << c.templ.size() << " step " << step << " (early exit)";
+            if (exact < kMatchThreshold) {
+                EXPECT_NEAR(early, exact, 1e-6) << c.name << " (early exit, not found)";
+            }
             found += exact >= kMatchThreshold;
             ++checked;
             small_change(screen, c.templ, rng);
@@ -359,6 +366,36 @@ TEST(rematch, scores_again_only_what_changed) {
     before = positions_scored();
     EXPECT_NEAR(remembered_score(cut, from_bgr(changed)), 1.0, 1e-12);
     EXPECT_EQ(positions_scored() - before, positions);
+}
+
+// Stopping early: a template found in the first, a middle or the last block is found
+// (the decision the whole map gives); the next score on a changed screen starts where it
+// was found and scores that one block alone; an absent template still costs every
+// position, and a template gone from its place is looked for everywhere.
+TEST(early_exit, starts_where_the_template_was_and_stops_there) {
+    cv::RNG rng(11);
+    const cv::Size size(1024, 600);
+    const cv::Mat screen = noise(size, rng);
+    const std::uint64_t positions = static_cast<std::uint64_t>(1024 - 32 + 1) * (600 - 32 + 1);
+    for (const cv::Point at : {cv::Point(3, 2), cv::Point(500, 300), cv::Point(990, 566)}) {
+        const Template t = as_template(screen(cv::Rect(at, cv::Size(32, 32))).clone());
+        ASSERT_GE(fresh_score(t, from_bgr(screen), kMatchThreshold), kMatchThreshold) << at;
+        // The rest of the screen repainted (more than a quarter: scored afresh).
+        cv::Mat repainted = noise(size, rng);
+        screen(cv::Rect(at, cv::Size(32, 32))).copyTo(repainted(cv::Rect(at, cv::Size(32, 32))));
+        std::uint64_t before = positions_scored();
+        EXPECT_GE(remembered_score(t, from_bgr(repainted), kMatchThreshold), kMatchThreshold) << at;
+        const std::uint64_t one_block = positions_scored() - before;
+        EXPECT_GT(one_block, 0u);
+        EXPECT_LE(one_block * 8, positions) << at << ": more than its block was scored";
+        // Gone: everywhere again, and the best score, below the threshold.
+        const cv::Mat gone = noise(size, rng);
+        before = positions_scored();
+        const double score = remembered_score(t, from_bgr(gone), kMatchThreshold);
+        EXPECT_LT(score, kMatchThreshold) << at;
+        EXPECT_NEAR(score, fresh_score(t, from_bgr(gone)), 1e-12) << at;
+        EXPECT_EQ(positions_scored() - before, 2 * positions) << at; // and the check's own
+    }
 }
 
 } // namespace
