@@ -21,6 +21,7 @@
 #include "core/memory.h"
 #include "engine/gate.h"
 #include "engine/matcher.h"
+#include "engine/matcher_module.h"
 #include "engine/matcher_probe.h"
 #include "engine/template.h"
 #include "platform/x11/x11_capture.h"
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     Gate g{.run = run,
            .settings = settings,
            .clock = system_clock(),
-           .seams = opencv_gate_seams(platform::x11_screen_capture())};
+           .seams = module_gate_seams(platform::x11_screen_capture(), matcher_module_paths())};
     g.clock.sleep_ms = [](std::int64_t) {}; // the failed check's interval is not the cost
     // Every image check below scores the whole screen afresh (or with "plain", OpenCV's
     // whole call for comparison), not the remembered screen.

@@ -32,7 +32,7 @@
 #include "core/report.h"
 #include "core/session.h"
 #include "core/ui_queue.h"
-#include "engine/matcher.h"
+#include "engine/matcher_module.h"
 #include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_input.h"
 #include "platform/x11/x11_listener.h"
@@ -306,7 +306,7 @@ int run_program(int argc, char** argv) {
         .start_keyboard_listener = platform::x11_start_keyboard_listener,
         .start_mouse_listener = platform::x11_start_mouse_listener,
         .screen = platform::x11_screen_capture(),
-        .gate_seams = opencv_gate_seams(platform::x11_screen_capture()),
+        .gate_seams = module_gate_seams(platform::x11_screen_capture(), matcher_module_paths()),
     };
     App& app = build_app(base, tray, std::move(p));
     if (const char* stats = std::getenv("VARNOK_UI_STATS"))

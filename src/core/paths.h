@@ -21,4 +21,8 @@ std::string base_dir_of_process(const char* argv0);
 
 std::string join_path(const std::string& dir, const std::string& name);
 
+// The folder of the running executable as the kernel knows it (links resolved), with a
+// trailing slash; empty when it cannot be read. Modules are looked for there.
+std::string executable_dir();
+
 } // namespace varnok

@@ -8,8 +8,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "engine/matcher_probe.h"
 #include "engine/score.h"
 #include "engine/template.h"
@@ -155,20 +153,6 @@ double remembered_score(const Template& t, const platform::ScreenImage& screen, 
 
 std::uint64_t positions_scored() {
     return scored;
-}
-
-GateSeams opencv_gate_seams(platform::ScreenCapture capture) {
-    return {
-        .exists =
-            [](const std::string& path) {
-                struct stat st {};
-                return stat(path.c_str(), &st) == 0;
-            },
-        .capture = capture.capture,
-        .pixel = capture.pixel,
-        .load_template = load_template_file,
-        .score = remembered_score,
-    };
 }
 
 } // namespace varnok

@@ -27,7 +27,4 @@ std::shared_ptr<const Template> load_template_file(const std::string& path, int 
 // otherwise the best. Whether it reaches `enough` is the same as for the best score.
 double remembered_score(const Template& t, const platform::ScreenImage& screen, double enough = 2);
 
-// Gate seams on a screen capture and this matcher.
-GateSeams opencv_gate_seams(platform::ScreenCapture capture);
-
 } // namespace varnok

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/files.h"
+#include "core/paths.h"
 #include "core/report.h"
 #include "engine/image_header.h"
 #include "engine/matcher.h"
@@ -14,22 +15,13 @@
 namespace varnok {
 namespace {
 
-std::string program_dir() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return {};
-    std::string path(buf, static_cast<std::size_t>(n));
-    return path.substr(0, path.rfind('/') + 1);
-}
-
 // The decoder module, loaded once: beside the program, else where the build put it. When
 // neither loads, one line says so and no template is ever read (image checks pass).
 DecodeBgr decoder() {
     static const DecodeBgr fn = []() -> DecodeBgr {
         std::string tried;
         for (const std::string& path :
-             {program_dir() + VARNOK_CODECS_NAME, std::string(VARNOK_CODECS_BUILT)}) {
+             {executable_dir() + VARNOK_CODECS_NAME, std::string(VARNOK_CODECS_BUILT)}) {
             if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
                 if (void* f = dlsym(module, "varnok_decode_bgr"))
                     return reinterpret_cast<DecodeBgr>(f);

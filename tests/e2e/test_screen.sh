@@ -3,12 +3,15 @@
 # profile; a template image (picked through the real file dialog) and a pixel's colour
 # gate the clicks, with waiting off and on; the location picker ignores a wheel turn,
 # ends at a right press, and a run at the picked location clicks exactly there; F6
-# during a pick starts the run only after the user's press.
+# during a pick starts the run only after the user's press. No OpenCV library is loaded
+# until the first image check.
 source "$(dirname "$0")/lib.sh" "$1" "$2"
 PAINTER_BIN="$(dirname "$COUNTER_BIN")/painter"
 
 start_counter 700 200 400 400
 start_varnok
+opencv_loaded() { grep -q 'libopencv' "/proc/$VARNOK_PID/maps"; }
+! opencv_loaded || fail "an OpenCV library is loaded before any image check"
 xdotool windowsize "$VARNOK_WIN" 600 800 # tall enough for the "Profiles" frame
 sleep 0.5
 PAINTER_PID=
@@ -60,6 +63,7 @@ xdotool mousemove --window "$VARNOK_WIN" 481 245 click 1   # Browse...
 answer_dialog Open "$E2E_DIR/template.png"
 xdotool mousemove --window "$VARNOK_WIN" 39 246 click 1    # Enable image detection
 run_clicks "template on the screen"
+opencv_loaded || fail "the image check ran without loading the matcher"
 unpaint
 run_no_clicks "template gone, waiting off"
 xdotool key F7

@@ -4,12 +4,15 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
 #include "engine/image_header.h"
 #include "engine/matcher.h"
+#include "engine/matcher_module.h"
 #include "engine/matcher_probe.h"
 #include "engine/template.h"
 #include "temp_dir.h"
@@ -396,6 +399,30 @@ TEST(early_exit, starts_where_the_template_was_and_stops_there) {
         EXPECT_NEAR(score, fresh_score(t, from_bgr(gone)), 1e-12) << at;
         EXPECT_EQ(positions_scored() - before, 2 * positions) << at; // and the check's own
     }
+}
+
+// The program's image checks reach the matcher through its module: loaded at the first
+// template read, it reads and scores as the matcher does; a module that cannot be loaded
+// is said once, and no template is read (the check passes).
+TEST(matcher_module, loads_at_the_first_template_read_or_says_once_why_not) {
+    cv::RNG rng(4);
+    const cv::Mat screen = noise({320, 200}, rng);
+    const std::string png = ::testing::TempDir() + "varnok-module-template.png";
+    ASSERT_TRUE(cv::imwrite(png, screen(cv::Rect(50, 60, 24, 16))));
+    const GateSeams loaded = module_gate_seams({}, matcher_module_paths());
+    const auto t = loaded.load_template(png, 320, 200);
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(loaded.score(*t, from_bgr(screen), 2), 1.0, 1e-12);
+    EXPECT_GE(loaded.score(*t, from_bgr(screen), kMatchThreshold), kMatchThreshold);
+
+    const GateSeams missing = module_gate_seams({}, {"/nonexistent/libvarnok_matcher.so"});
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(missing.load_template(png, 320, 200), nullptr);
+    EXPECT_EQ(missing.load_template(png, 320, 200), nullptr);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("cannot load the image matcher"), std::string::npos) << said;
+    std::remove(png.c_str());
 }
 
 } // namespace

@@ -1,0 +1,78 @@
+// Loads the matcher module at the first template read (see matcher_module.h).
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+#include "core/paths.h"
+#include "core/report.h"
+#include "engine/matcher_module.h"
+
+namespace varnok {
+namespace {
+
+// The module's calls, looked for once: null when it cannot be loaded (said in one line).
+struct Loader {
+    std::vector<std::string> paths;
+    std::once_flag once;
+    const MatcherCalls* calls = nullptr;
+
+    const MatcherCalls* get() {
+        std::call_once(once, [this] {
+            std::string tried;
+            for (const std::string& path : paths) {
+                if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+                    using Entry = const MatcherCalls* (*)();
+                    if (void* f = dlsym(module, "varnok_matcher_calls")) {
+                        calls = reinterpret_cast<Entry>(f)();
+                        return;
+                    }
+                }
+                const char* why = dlerror();
+                tried += (tried.empty() ? "" : "; ") + std::string(why ? why : path);
+            }
+            report_error("cannot load the image matcher, image conditions cannot see "
+                         "templates: " +
+                         tried);
+        });
+        return calls;
+    }
+};
+
+} // namespace
+
+std::vector<std::string> matcher_module_paths() {
+    return {executable_dir() + VARNOK_MATCHER_NAME, std::string(VARNOK_MATCHER_BUILT)};
+}
+
+GateSeams module_gate_seams(platform::ScreenCapture capture,
+                            std::vector<std::string> module_paths) {
+    auto loader = std::make_shared<Loader>();
+    loader->paths = std::move(module_paths);
+    return {
+        .exists =
+            [](const std::string& path) {
+                struct stat st {};
+                return stat(path.c_str(), &st) == 0;
+            },
+        .capture = capture.capture,
+        .pixel = capture.pixel,
+        .load_template = [loader](const std::string& path, int w,
+                                  int h) -> std::shared_ptr<const Template> {
+            const MatcherCalls* calls = loader->get();
+            return calls ? calls->load_template(path, w, h) : nullptr;
+        },
+        .score =
+            [loader](const Template& t, const platform::ScreenImage& screen, double enough) {
+                const MatcherCalls* calls = loader->get();
+                if (!calls) // no template is read without the module: not reached
+                    throw std::runtime_error("the image matcher is not loaded");
+                return calls->score(t, screen, enough);
+            },
+    };
+}
+
+} // namespace varnok
