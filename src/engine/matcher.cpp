@@ -42,10 +42,9 @@ cv::Size map_size(const platform::ScreenImage& screen, const Template& t) {
     return {screen.width - t.bgr.cols + 1, screen.height - t.bgr.rows + 1};
 }
 
-double score_into_memo(const cv::Rect& positions, EarlyExit early = {}) {
-    early.scored = &scored;
+double score_into_memo(const cv::Rect& positions) {
     return score_positions(remembered_view(), memo.transform, positions, memo.result, memo.scratch,
-                           early);
+                           {.scored = &scored});
 }
 
 // A run of changed tiles joins the one just above it when both span the same columns:
@@ -95,21 +94,27 @@ std::vector<cv::Rect> changed_runs(const platform::ScreenImage& a, const std::ui
 double fresh_score(const Template& t, const platform::ScreenImage& screen, double enough) {
     check_sizes(t, screen);
     memo.valid = false;
+    prepare_transform(memo.transform, t.bgr, {screen.width, screen.height});
+    const cv::Size positions = map_size(screen, t);
+    memo.result.create(positions, CV_64F);
+    // Scored on the capture itself: it is kept only when the whole map was scored.
+    const cv::Mat view(screen.height, screen.width, CV_8UC4,
+                       const_cast<std::uint8_t*>(screen.bgrx.data()), screen.stride);
+    cv::Rect found;
+    memo.best = score_positions(
+        view, memo.transform, cv::Rect({0, 0}, positions), memo.result, memo.scratch,
+        {.enough = enough, .first = memo.last_found, .found = &found, .scored = &scored});
+    if (!found.empty()) {
+        // Stopped early, the map is partly scored: the next score starts afresh, at the
+        // block where the template was found.
+        memo.last_found = found;
+        return memo.best;
+    }
     memo.raw = screen.bgrx;
     memo.width = screen.width;
     memo.height = screen.height;
     memo.stride = screen.stride;
-    prepare_transform(memo.transform, t.bgr, {screen.width, screen.height});
-    const cv::Size positions = map_size(screen, t);
-    memo.result.create(positions, CV_64F);
-    cv::Rect found;
-    memo.best = score_into_memo(cv::Rect({0, 0}, positions),
-                                {.enough = enough, .first = memo.last_found, .found = &found});
-    // Stopped early, the map is partly scored: the next score starts afresh, at the block
-    // where the template was found.
-    memo.valid = found.empty();
-    if (!found.empty())
-        memo.last_found = found;
+    memo.valid = true;
     return memo.best;
 }
 
