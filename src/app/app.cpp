@@ -89,11 +89,13 @@ PageCommands page_commands(App& a) {
             },
         .save_profile =
             [app] {
-                save_profile(app->window.app, app->form, app->pages.profile_listbox, app->BASE_DIR);
+                save_profile(app->window.app, app->form, app->pages.profile_listbox,
+                             app->SETTINGS_DIR);
             },
         .load_profile =
             [app] {
-                load_profile(app->window.app, app->form, app->pages.profile_listbox, app->BASE_DIR);
+                load_profile(app->window.app, app->form, app->pages.profile_listbox,
+                             app->SETTINGS_DIR);
             },
         .rec_start = [app] { rec_start(*app->recorder); },
         .rec_stop = [app] { rec_stop(*app->recorder); },
@@ -133,7 +135,9 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
         _exit(status);
     };
     a->BASE_DIR = base_dir;
-    a->CONFIG_FILE = join_path(base_dir, "Varnok.ini");
+    a->SETTINGS_DIR = settings_dir(base_dir, folder_writable(base_dir),
+                                   std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    a->CONFIG_FILE = join_path(a->SETTINGS_DIR, "Varnok.ini");
     a->ICON_FILE = join_path(base_dir, "tamsel.ico");
 
     Hotkeys* hotkeys = &a->hotkeys;
@@ -185,7 +189,7 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
         a->window,
         [a, &commands](QWidget* page) {
             build_tab1(page, a->form, commands, a->pages,
-                       [a] { refresh_profile_list(a->pages.profile_listbox, a->BASE_DIR); });
+                       [a] { refresh_profile_list(a->pages.profile_listbox, a->SETTINGS_DIR); });
         },
         [a, &commands](QWidget* page) { build_tab2(page, commands, a->pages); },
         [a, &commands](QWidget* page) { build_tab3(page, a->form, commands, a->pages); });
@@ -202,7 +206,7 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
     wire_engine_view(*a);
     wire_buttons(*a);
     start_keyboard_listener(*a);
-    remove_leftover_temporaries(base_dir); // from a save that was killed midway
+    remove_leftover_temporaries(a->SETTINGS_DIR); // from a save that was killed midway
     load_settings(a->form, a->CONFIG_FILE);
     return *a;
 }

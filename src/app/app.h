@@ -26,6 +26,9 @@ namespace varnok {
 struct App {
     bool TRAY_AVAILABLE = false;
     std::string BASE_DIR;
+    // Where Varnok.ini and the profiles live: BASE_DIR when it can be written, else the
+    // user's configuration folder.
+    std::string SETTINGS_DIR;
     std::string CONFIG_FILE;
     std::string ICON_FILE;
 

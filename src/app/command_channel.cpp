@@ -224,7 +224,7 @@ std::string carry_out(App& a, const Request& r) {
         return "ok";
     case Command::profile: {
         QListWidget* list = a.pages.profile_listbox;
-        refresh_profile_list(list, a.BASE_DIR);
+        refresh_profile_list(list, a.SETTINGS_DIR);
         const QList<QListWidgetItem*> found =
             list->findItems(QString::fromStdString(r.profile), Qt::MatchExactly);
         if (found.isEmpty())
@@ -233,7 +233,7 @@ std::string carry_out(App& a, const Request& r) {
         found.first()->setSelected(true);
         list->setCurrentItem(found.first());
         later([app] {
-            load_profile(app->window.app, app->form, app->pages.profile_listbox, app->BASE_DIR);
+            load_profile(app->window.app, app->form, app->pages.profile_listbox, app->SETTINGS_DIR);
         });
         return "ok";
     }

@@ -140,7 +140,9 @@ Varnok as if its own control had been used:
   --version       print the version and exit
 
 Files:
-  Varnok.ini and the profiles are kept in the folder that holds the program.
+  Varnok.ini and the profiles are kept in the folder that holds the program; where
+  that folder cannot be written (an install for every user), in $XDG_CONFIG_HOME/varnok
+  (by default ~/.config/varnok).
   The running Varnok takes commands on a socket in $XDG_RUNTIME_DIR (or, where that
   is unset, in /tmp/varnok-UID, a folder of the user's own); only the same user gets in.
 

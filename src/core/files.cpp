@@ -189,4 +189,31 @@ void remove_leftover_temporaries(const std::string& dir) {
     }
 }
 
+bool make_private_folder(const std::string& dir, std::string& error) {
+    struct stat st {};
+    if (stat(dir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        error = dir + " is not a folder";
+        return false;
+    }
+    if (errno != ENOENT) {
+        error = "cannot use " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::size_t slash = dir.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 &&
+        !make_private_folder(dir.substr(0, slash), error))
+        return false;
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot make the folder " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = dir + " is not a folder"; // a dangling link in its place
+        return false;
+    }
+    return true;
+}
+
 } // namespace varnok

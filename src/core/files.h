@@ -19,6 +19,11 @@ std::optional<std::string> read_file(const std::string& path, std::string& error
 // left as it was.
 bool write_file_atomically(const std::string& path, const std::string& content, std::string& error);
 
+// Makes the folder `dir` and any missing folder above it, each with mode 0700; true when
+// it is (now) a folder. A file or a dangling link in its place is not replaced: false,
+// with the reason in `error`.
+bool make_private_folder(const std::string& dir, std::string& error);
+
 // Whether `name` is one of our safe write's temporary files.
 bool is_leftover_temporary(std::string_view name);
 // Removes temporary files that a save killed midway left in `dir` (plain files only).

@@ -85,6 +85,21 @@ std::string base_dir_of_process(const char* argv0) {
     });
 }
 
+std::string settings_dir(const std::string& base_dir, bool base_writable,
+                         const char* xdg_config_home, const char* home) {
+    if (base_writable)
+        return base_dir;
+    if (xdg_config_home && xdg_config_home[0] == '/')
+        return join_path(xdg_config_home, "varnok");
+    if (home && home[0] == '/')
+        return join_path(join_path(home, ".config"), "varnok");
+    return base_dir;
+}
+
+bool folder_writable(const std::string& dir) {
+    return access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
 std::string executable_dir() {
     char buf[4096];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);

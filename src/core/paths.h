@@ -21,6 +21,15 @@ std::string base_dir_of_process(const char* argv0);
 
 std::string join_path(const std::string& dir, const std::string& name);
 
+// Where the settings file and the profiles live: the program's folder when it can be
+// written (`base_writable`), else "varnok" in the user's configuration folder:
+// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config. With neither, the
+// program's folder all the same (saves will say why they fail).
+std::string settings_dir(const std::string& base_dir, bool base_writable,
+                         const char* xdg_config_home, const char* home);
+// Whether this process may create files in `dir`.
+bool folder_writable(const std::string& dir);
+
 // The folder of the running executable as the kernel knows it (links resolved), with a
 // trailing slash; empty when it cannot be read. Modules are looked for there.
 std::string executable_dir();

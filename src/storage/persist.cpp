@@ -1,5 +1,7 @@
 #include "storage/persist.h"
 
+#include <cerrno>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -29,6 +31,13 @@ bool save_doc(const IniDoc& doc, const std::string& path) {
         return false;
     }
     std::string error;
+    // A settings folder of the user's own is made at the first save that needs it.
+    const std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 &&
+        !make_private_folder(path.substr(0, slash), error)) {
+        report_error("cannot save " + path + ": " + error);
+        return false;
+    }
     if (!write_file_atomically(path, write_ini(doc), error)) {
         report_error("cannot save " + path + ": " + error);
         return false;
@@ -168,6 +177,8 @@ bool read_profile(Form& form, const std::string& base_dir, const std::string& na
 std::vector<std::string> profile_list(const std::string& base_dir) {
     std::vector<std::string> names{"Default"};
     DIR* dir = opendir(base_dir.c_str());
+    if (!dir && errno == ENOENT)
+        return names; // a settings folder not made yet: no profile saved
     if (!dir) {
         report_error("cannot list the profiles in " + base_dir);
         return names;

@@ -121,5 +121,24 @@ TEST(leftover_temporaries, only_our_temporary_names_are_removed) {
                                      "profile_.varnok-save-abcdef.ini", ".varnok-save-folder"}));
 }
 
+TEST(private_folder, made_with_what_is_missing_above_it_and_nothing_replaced) {
+    TempDir d;
+    std::string error;
+    const std::string deep = d.file("cfg/varnok");
+    ASSERT_TRUE(make_private_folder(deep, error)) << error;
+    for (const std::string& made : {d.file("cfg"), deep})
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+    EXPECT_TRUE(make_private_folder(deep, error)) << error; // there already
+    d.write("a-file", "x");
+    ASSERT_EQ(symlink(d.file("nowhere").c_str(), d.file("dangling").c_str()), 0);
+    for (const char* bad : {"a-file", "dangling", "a-file/below"}) {
+        error.clear();
+        EXPECT_FALSE(make_private_folder(d.file(bad), error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+    EXPECT_EQ(d.read("a-file"), "x");
+    EXPECT_TRUE(fs::is_symlink(d.file("dangling")));
+}
+
 } // namespace
 } // namespace varnok

@@ -40,6 +40,26 @@ TEST(join_path, one_separator) {
     EXPECT_EQ(join_path("/", "Varnok.ini"), "/Varnok.ini");
 }
 
+TEST(settings_dir, the_program_folder_unless_it_cannot_be_written) {
+    struct Case {
+        bool writable;
+        const char *xdg, *home, *want;
+    };
+    const Case cases[] = {
+        {true, "/x/cfg", "/home/u", "/opt/v"},
+        {false, "/x/cfg", "/home/u", "/x/cfg/varnok"},
+        {false, nullptr, "/home/u", "/home/u/.config/varnok"},
+        {false, "", "/home/u", "/home/u/.config/varnok"},        // empty: ignored
+        {false, "rel/cfg", "/home/u", "/home/u/.config/varnok"}, // relative: ignored
+        {false, nullptr, nullptr, "/opt/v"},
+        {false, nullptr, "relative", "/opt/v"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(settings_dir("/opt/v", c.writable, c.xdg, c.home), c.want)
+            << c.writable << " " << (c.xdg ? c.xdg : "(unset)") << " "
+            << (c.home ? c.home : "(unset)");
+}
+
 TEST(session, wayland_is_told_by_either_variable) {
     EXPECT_TRUE(wayland_session("wayland-0", nullptr));
     EXPECT_TRUE(wayland_session(nullptr, "wayland"));

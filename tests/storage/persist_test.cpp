@@ -4,6 +4,9 @@
 #include <fstream>
 #include <set>
 
+#include <unistd.h>
+
+#include "core/paths.h"
 #include "storage/ini.h"
 #include "storage/persist.h"
 #include "temp_dir.h"
@@ -240,6 +243,31 @@ TEST(profiles, list_has_default_first_and_every_match) {
     EXPECT_EQ(names.front(), "Default");
     std::multiset<std::string> rest(names.begin() + 1, names.end());
     EXPECT_EQ(rest, (std::multiset<std::string>{"one", "Default", "", "dir"}));
+}
+
+// A program folder this user cannot write (an install for every user): the settings
+// file and the profiles go to the user's configuration folder, made at the first save;
+// a profile saved there is listed; nothing is said before that.
+TEST(settings_as_user, an_unwritable_program_folder_keeps_them_in_the_config_folder) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root; run as another user";
+    TempDir d;
+    ASSERT_FALSE(folder_writable("/usr"));
+    const std::string dir =
+        settings_dir("/usr", folder_writable("/usr"), d.file("cfg").c_str(), "/nowhere");
+    EXPECT_EQ(dir, d.file("cfg") + "/varnok");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(profile_list(dir), std::vector<std::string>{"Default"});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    Form form;
+    form.ms_var.set("437");
+    ASSERT_TRUE(save_settings(form, join_path(dir, "Varnok.ini")));
+    ASSERT_TRUE(write_profile(form, dir, "fast"));
+    EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(profile_list(dir), (std::vector<std::string>{"Default", "fast"}));
+    Form loaded;
+    load_settings(loaded, join_path(dir, "Varnok.ini"));
+    EXPECT_EQ(loaded.ms_var.get(), "437");
 }
 
 } // namespace
