@@ -46,7 +46,7 @@ if [ "$(id -u)" -eq 0 ]; then
   reach=$(mktemp -d)
   chmod 755 "$reach"
   cp "$varnok" "$reach/"
-  out=$(setpriv --reuid=nobody --regid=nogroup --clear-groups env XDG_RUNTIME_DIR="$runtime" "$reach/varnok" --status 2>&1)
+  out=$(setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env env XDG_RUNTIME_DIR="$runtime" "$reach/varnok" --status 2>&1)
   got=$?
   [ "$got" = 1 ] && [[ "$out" == *"another user owns it"* ]] ||
     { echo "FAIL: another user's folder: status $got, '$out'"; failed=1; }
