@@ -9,7 +9,11 @@ source "$(dirname "$0")/lib.sh" "$1" "$2"
 PROBE=$3
 
 cli() { (cd "$E2E_DIR" && ./app/varnok "$@"); }
-varnoks() { pgrep -xc varnok || true; }
+varnoks() { # this test's varnok processes (other programs may run one of their own)
+  local n=0 p
+  for p in $(pgrep -x varnok); do [ "$(readlink "/proc/$p/cwd")" = "$E2E_DIR" ] && n=$((n + 1)); done
+  echo "$n"
+}
 status_is() { [ "$(cli --status)" = "$1" ]; }
 status_running() { cli --status | grep -q '^Status: Running [0-9][0-9]*$'; }
 
