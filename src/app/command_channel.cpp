@@ -30,12 +30,10 @@ constexpr int kMostConnections = 8;
 // How long a command waits for the running program's answer (it may be starting).
 constexpr int kAnswerWaitMs = 20000;
 
+// A start does nothing while a run or a playback is under way.
 void start_run(App& a) {
     App* app = &a;
-    start_when_free(a, [app] {
-        if (!app->run.clicking.load())
-            start_clicking(*app->engine, app->form);
-    });
+    start_when_free(a, [app] { start_clicking(*app->engine, app->form); });
 }
 
 // One connection: its bytes so far, its notifier and its deadline.

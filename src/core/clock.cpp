@@ -69,11 +69,6 @@ void precise_sleep_ms(std::int64_t ms) {
                     [](std::int64_t piece) { precise_sleep_ns(piece * kNsPerMs); });
 }
 
-void plain_sleep_ms(std::int64_t ms) {
-    sleep_in_pieces(ms, kLongestSleepMs,
-                    [](std::int64_t piece) { nap_until_ns(mono_now_ns() + piece * kNsPerMs, 0); });
-}
-
 namespace {
 
 // What a wake tells the naps of one clock: `pending` until a nap has seen it.

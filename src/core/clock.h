@@ -32,8 +32,6 @@ Random system_random();
 // slack. Any length is taken, in pieces if needed.
 void precise_sleep_ms(std::int64_t ms);
 void precise_sleep_ns(std::int64_t ns);
-// A plain relative kernel sleep of any length.
-void plain_sleep_ms(std::int64_t ms);
 
 // The longest single sleep the sleeps above make (one hour): longer ones are made of
 // such pieces, so that no length overflows a kernel or nanosecond count.
