@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 WERROR := $(if $(CI),ON,OFF)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVARNOK_WERROR=$(WERROR)
 
-.PHONY: all deps test-deps build run test test-busy check check-long format check-format check-sanitizers check-fuzz-corpus fuzz soak churn bench clean install uninstall
+.PHONY: all deps test-deps build run test test-busy check check-long check-package package format check-format check-sanitizers check-fuzz-corpus fuzz soak churn bench clean install uninstall
 
 all: build
 
@@ -33,6 +33,18 @@ install: build
 uninstall:
 	@bash scripts/uninstall.sh $(BUILD)
 
+# For every user: varnok_<version>_<arch>.deb, checked by lintian.
+PACKAGE_BUILD ?= build-package
+package:
+	@bash scripts/install-deps.sh --package
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOK_WERROR=$(WERROR) \
+	  -DVARNOK_SYSTEM_PACKAGE=ON -DVARNOK_TESTS=OFF -DVARNOK_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(PACKAGE_BUILD)
+	rm -f $(PACKAGE_BUILD)/varnok_*.deb
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	cp $(PACKAGE_BUILD)/varnok_*.deb .
+	lintian --fail-on error $$(ls varnok_*.deb)
+
 # Every test but the long harnesses (churn, killed saves), which `make check` runs.
 test: test-deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -53,7 +65,7 @@ churn: build
 # Contributors' gate: formatting, the long harnesses, the end-to-end tests on a busy
 # machine, both sanitizer builds of the test suite, and the fuzz targets replayed over
 # their seeds.
-check: check-format check-long test-busy check-sanitizers check-fuzz-corpus
+check: check-format check-long test-busy check-sanitizers check-fuzz-corpus check-package
 
 check-long: test-deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -80,6 +92,10 @@ check-sanitizers: test-deps
 check-fuzz-corpus:
 	bash scripts/fuzz.sh replay
 
+# The package installed into a fresh Debian root and used there by two users.
+check-package: package test-deps
+	bash tests/package/test_package.sh $$(ls varnok_*.deb)
+
 # The long run (not in CI): DURATION seconds of clicking, the same of an image wait, then
 # CHURN_ROUNDS rounds of churn, on a 1920x1080 screen.
 DURATION ?= 3600
@@ -98,4 +114,4 @@ bench: build
 	bash bench/run-benchmarks.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz $(PACKAGE_BUILD) varnok_*.deb

@@ -10,15 +10,18 @@ test_pkgs=(xvfb xauth openbox wmctrl trayer xdotool x11-utils x11-xserver-utils 
   clang-format)
 # Peers measured next to Varnok by the benchmarks (Debian's Python: /usr/bin/python3).
 bench_pkgs=(python3-pynput python3-pil python3-opencv)
+# The Debian package: its checkers, and a fresh root to install it in.
+package_pkgs=(dpkg-dev lintian appstream desktop-file-utils debootstrap)
 # The fuzz targets: clang and libFuzzer's runtime.
 fuzz_pkgs=(clang libclang-rt-14-dev)
 
-# Usage: install-deps.sh [--test | --bench | --fuzz]
+# Usage: install-deps.sh [--test | --bench | --fuzz | --package]
 want=("${build_pkgs[@]}")
 case "${1:-}" in
   --test) want+=("${test_pkgs[@]}") ;;
   --bench) want+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
   --fuzz) want+=("${fuzz_pkgs[@]}") ;;
+  --package) want+=("${package_pkgs[@]}") ;;
 esac
 
 missing=()

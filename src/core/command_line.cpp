@@ -4,6 +4,9 @@
 
 #include "core/text.h"
 
+#ifndef VARNOK_VERSION
+#define VARNOK_VERSION "1.2"
+#endif
 #ifndef VARNOK_BUILD_VERSION
 #define VARNOK_BUILD_VERSION "unknown"
 #endif
@@ -116,7 +119,7 @@ Received received(std::string_view bytes, std::string_view& line) {
 }
 
 std::string version_text() {
-    return std::string("Varnok 1.2 (build ") + VARNOK_BUILD_VERSION + ")\n";
+    return std::string("Varnok " VARNOK_VERSION " (build ") + VARNOK_BUILD_VERSION + ")\n";
 }
 
 std::string help_text() {
