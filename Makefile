@@ -33,11 +33,12 @@ install: build
 uninstall:
 	@bash scripts/uninstall.sh $(BUILD)
 
-# For every user: varnok_<version>_<arch>.deb, checked by lintian.
+# For every user: varnok_<version>_<arch>.deb, checked by lintian (built -O2 as Debian
+# builds, the debugging symbols stripped from the package).
 PACKAGE_BUILD ?= build-package
 package:
 	@bash scripts/install-deps.sh --package
-	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNOK_WERROR=$(WERROR) \
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOK_WERROR=$(WERROR) \
 	  -DVARNOK_SYSTEM_PACKAGE=ON -DVARNOK_TESTS=OFF -DVARNOK_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build $(PACKAGE_BUILD)
 	rm -f $(PACKAGE_BUILD)/varnok_*.deb
