@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
         if (found != None) {
             XWindowAttributes a{};
             if (XGetWindowAttributes(d, found, &a) != 0 && a.map_state == IsViewable) {
-                ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                        .count();
                 break;
             }
             usleep(200);

@@ -29,15 +29,31 @@ void capture(Gate& g) {
         throw std::runtime_error("capture failed");
 }
 
+// The template found again where it was found last, from a capture of that area alone:
+// a position that reaches `enough` there reaches it on the whole screen.
+bool found_where_it_was(Gate& g, const Template& t, double enough) {
+    const auto area = g.seams.found_area();
+    return area && g.seams.capture_area(g.area, *area) &&
+           g.seams.area_score(t, g.area, enough) >= enough;
+}
+
 bool image_check(Gate& g, const ClickerSettings& s) {
     if (!s.image_condition_enabled || s.template_path.empty() || !g.seams.exists(s.template_path))
         return true;
     try {
+        const double enough = s.image_match_threshold;
+        std::shared_ptr<const Template> tmpl;
+        const int width = g.screen.width, height = g.screen.height;
+        if (width > 0 && g.seams.found_area && g.seams.capture_area && g.seams.area_score) {
+            tmpl = g.seams.load_template(s.template_path, width, height);
+            if (!tmpl || found_where_it_was(g, *tmpl, enough))
+                return true;
+        }
         capture(g);
-        auto tmpl = g.seams.load_template(s.template_path, g.screen.width, g.screen.height);
+        if (!tmpl || g.screen.width != width || g.screen.height != height)
+            tmpl = g.seams.load_template(s.template_path, g.screen.width, g.screen.height);
         if (!tmpl)
             return true;
-        const double enough = s.image_match_threshold;
         if (g.seams.score(*tmpl, g.screen, enough) >= enough)
             return true;
         return after_failure(g, s, [&] {

@@ -19,6 +19,7 @@ struct Template;
 struct GateSeams {
     std::function<bool(const std::string& path)> exists;
     std::function<bool(platform::ScreenImage& into)> capture;
+    std::function<bool(platform::ScreenImage& into, platform::ScreenArea area)> capture_area;
     std::function<std::optional<platform::Rgb>(std::int64_t x, std::int64_t y)> pixel;
     // The template file as an image to match on a screen of that size; null when it is
     // not a readable image or is larger than the screen either way (the check passes).
@@ -31,6 +32,14 @@ struct GateSeams {
     // capture: what did not change need not be matched again.
     std::function<double(const Template& t, const platform::ScreenImage& screen, double enough)>
         score;
+    // Where the last score on this thread found the template, as the screen area of the
+    // windows it scored first; nothing when it did not find it. A capture of that area
+    // alone, scored by `area_score`, may answer the next check.
+    std::function<std::optional<platform::ScreenArea>()> found_area;
+    // As `score`, over the template positions inside a capture of one area (each position
+    // scores as it does on the whole screen); below `enough` when the template is not there.
+    std::function<double(const Template& t, const platform::ScreenImage& area, double enough)>
+        area_score;
 };
 
 inline constexpr std::int64_t kPollSleepMs = 100;
@@ -40,8 +49,9 @@ struct Gate {
     SettingsStore& settings;
     Clock clock = {};
     GateSeams seams = {};
-    // The worker's kept capture buffer.
+    // The worker's kept capture buffers: the whole screen, and one area of it.
     platform::ScreenImage screen = {};
+    platform::ScreenImage area = {};
 };
 
 // True: click. Runs on the click worker's thread only; reports nothing.

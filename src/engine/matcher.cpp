@@ -23,6 +23,7 @@ struct Memo {
     double best = 0;
     bool valid = false;          // every position of `result` scored on `raw`
     cv::Rect last_found = {};    // the block where the last early exit found the template
+    cv::Mat area_result;         // the scores of `area_score`
     TemplateTransform transform; // holds the template's pixels too
     TileScratch scratch[2];      // this thread's and its helper's
 };
@@ -110,6 +111,8 @@ double fresh_score(const Template& t, const platform::ScreenImage& screen, doubl
         memo.last_found = found;
         return memo.best;
     }
+    if (memo.best < enough)
+        memo.last_found = {};
     memo.raw = screen.bgrx;
     memo.width = screen.width;
     memo.height = screen.height;
@@ -153,7 +156,31 @@ double remembered_score(const Template& t, const platform::ScreenImage& screen, 
     }
     cv::minMaxLoc(memo.result, nullptr, &memo.best);
     memo.valid = true;
+    if (memo.best < enough)
+        memo.last_found = {};
     return memo.best;
+}
+
+std::optional<platform::ScreenArea> found_area() {
+    if (memo.last_found.empty() || memo.transform.templ.empty())
+        return std::nullopt;
+    const cv::Rect& b = memo.last_found;
+    return platform::ScreenArea{.x = b.x,
+                                .y = b.y,
+                                .width = b.width + memo.transform.templ.cols - 1,
+                                .height = b.height + memo.transform.templ.rows - 1};
+}
+
+double area_score(const Template& t, const platform::ScreenImage& area, double enough) {
+    if (t.bgr.cols > area.width || t.bgr.rows > area.height || memo.transform.templ.empty() ||
+        !same_pixels(memo.transform.templ, t.bgr))
+        return 0;
+    const cv::Mat view(area.height, area.width, CV_8UC4,
+                       const_cast<std::uint8_t*>(area.bgrx.data()), area.stride);
+    const cv::Size positions = map_size(area, t);
+    memo.area_result.create(positions, CV_64F);
+    return score_positions(view, memo.transform, cv::Rect({0, 0}, positions), memo.area_result,
+                           memo.scratch, {.enough = enough, .scored = &scored});
 }
 
 std::uint64_t positions_scored() {

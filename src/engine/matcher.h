@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/gate.h"
@@ -26,5 +27,15 @@ std::shared_ptr<const Template> load_template_file(const std::string& path, int 
 // scored first): then it returns a score of at least `enough`, though maybe not the best;
 // otherwise the best. Whether it reaches `enough` is the same as for the best score.
 double remembered_score(const Template& t, const platform::ScreenImage& screen, double enough = 2);
+
+// Where this thread's last score stopped early, as the screen area of the windows of the
+// block it found the template in; nothing when its last score did not find the template.
+std::optional<platform::ScreenArea> found_area();
+
+// The score over the template positions inside `area`, a capture of part of the screen
+// (each position scores as it does on the whole screen), stopping at `enough` as
+// `remembered_score` does; 0 when the template is not the one last scored on this thread
+// or is larger than the area. Leaves the remembered screen as it is.
+double area_score(const Template& t, const platform::ScreenImage& area, double enough);
 
 } // namespace varnok

@@ -59,6 +59,7 @@ GateSeams module_gate_seams(platform::ScreenCapture capture,
                 return stat(path.c_str(), &st) == 0;
             },
         .capture = capture.capture,
+        .capture_area = capture.capture_area,
         .pixel = capture.pixel,
         .load_template = [loader](const std::string& path, int w,
                                   int h) -> std::shared_ptr<const Template> {
@@ -71,6 +72,15 @@ GateSeams module_gate_seams(platform::ScreenCapture capture,
                 if (!calls) // no template is read without the module: not reached
                     throw std::runtime_error("the image matcher is not loaded");
                 return calls->score(t, screen, enough);
+            },
+        .found_area = [loader]() -> std::optional<platform::ScreenArea> {
+            const MatcherCalls* calls = loader->get();
+            return calls ? calls->found_area() : std::nullopt;
+        },
+        .area_score =
+            [loader](const Template& t, const platform::ScreenImage& area, double enough) {
+                const MatcherCalls* calls = loader->get();
+                return calls ? calls->area_score(t, area, enough) : 0.0;
             },
     };
 }

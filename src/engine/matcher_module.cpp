@@ -8,6 +8,8 @@ varnok_matcher_calls() {
         .load_template = varnok::load_template_file,
         .score = [](const varnok::Template& t, const varnok::platform::ScreenImage& screen,
                     double enough) { return varnok::remembered_score(t, screen, enough); },
+        .found_area = varnok::found_area,
+        .area_score = varnok::area_score,
     };
     return &calls;
 }

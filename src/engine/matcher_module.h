@@ -15,6 +15,8 @@ struct MatcherCalls {
     std::shared_ptr<const Template> (*load_template)(const std::string& path, int screen_width,
                                                      int screen_height);
     double (*score)(const Template& t, const platform::ScreenImage& screen, double enough);
+    std::optional<platform::ScreenArea> (*found_area)();
+    double (*area_score)(const Template& t, const platform::ScreenImage& area, double enough);
 };
 
 // The places the module is looked for: beside the program (as installed), then where the

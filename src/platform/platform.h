@@ -85,10 +85,19 @@ struct ScreenImage {
     }
 };
 
+// A rectangle of the screen, in the mouse controller's coordinates.
+struct ScreenArea {
+    std::int64_t x = 0, y = 0;
+    int width = 0, height = 0;
+};
+
 // The screen-capture facility, in the mouse controller's coordinates. Failures are quiet.
 struct ScreenCapture {
     // The whole screen (every monitor) into `into`, reusing its buffer; false on failure.
     std::function<bool(ScreenImage& into)> capture;
+    // One rectangle of it into `into` (its pixel (0, 0) is the area's corner); false on
+    // failure, an area not wholly on the screen included.
+    std::function<bool(ScreenImage& into, ScreenArea area)> capture_area;
     // One pixel; nothing when it cannot be read (a point off the screen included).
     std::function<std::optional<Rgb>(std::int64_t x, std::int64_t y)> pixel;
 };

@@ -181,6 +181,97 @@ TEST(condition_gate, image_check_rows) {
     }
 }
 
+// Where the template was found last, a capture of that area alone answers a check that
+// finds it there; anything else (not found there, no such area, a failed capture of it,
+// another screen size) goes to the whole screen as before.
+TEST(condition_gate, image_check_looks_where_it_found_the_template_first) {
+    struct Case {
+        const char* name;
+        std::optional<platform::ScreenArea> found;
+        bool area_capture_ok;
+        std::deque<double> area_scores, scores;
+        int screen_width;
+        bool click;
+        Calls want;
+    };
+    const platform::ScreenArea area{.x = 10, .y = 20, .width = 40, .height = 30};
+    const Case cases[] = {
+        {"found there again: that area alone",
+         area,
+         true,
+         {0.8},
+         {},
+         100,
+         true,
+         {"exists /t.png", "load /t.png 100x50", "capture area 10 20 40x30", "area match"}},
+        {"gone from there: the whole screen decides",
+         area,
+         true,
+         {0.7999},
+         {0.9},
+         100,
+         true,
+         {"exists /t.png", "load /t.png 100x50", "capture area 10 20 40x30", "area match",
+          "capture", "match"}},
+        {"gone from there and absent: no click",
+         area,
+         true,
+         {0.5},
+         {0.5},
+         100,
+         false,
+         {"exists /t.png", "load /t.png 100x50", "capture area 10 20 40x30", "area match",
+          "capture", "match", "sleep 250"}},
+        {"not found last time: the whole screen",
+         std::nullopt,
+         true,
+         {},
+         {0.9},
+         100,
+         true,
+         {"exists /t.png", "load /t.png 100x50", "capture", "match"}},
+        {"the area cannot be captured: the whole screen",
+         area,
+         false,
+         {},
+         {0.9},
+         100,
+         true,
+         {"exists /t.png", "load /t.png 100x50", "capture area 10 20 40x30", "capture", "match"}},
+        {"the screen changed size: the template is read for the new size",
+         area,
+         true,
+         {0.1},
+         {0.9},
+         120,
+         true,
+         {"exists /t.png", "load /t.png 120x50", "capture area 10 20 40x30", "area match",
+          "capture", "load /t.png 100x50", "match"}},
+    };
+    for (const auto& c : cases) {
+        Rig r;
+        r.g.screen.width = c.screen_width;
+        r.g.screen.height = 50;
+        r.scores = c.scores;
+        std::deque<double> area_scores = c.area_scores;
+        r.g.seams.found_area = [&] { return c.found; };
+        r.g.seams.capture_area = [&](platform::ScreenImage&, platform::ScreenArea a) {
+            r.rec.add("capture area " + std::to_string(a.x) + " " + std::to_string(a.y) + " " +
+                      std::to_string(a.width) + "x" + std::to_string(a.height));
+            return c.area_capture_ok;
+        };
+        r.g.seams.area_score = [&](const Template&, const platform::ScreenImage&, double) {
+            r.rec.add("area match");
+            const double v = area_scores.front();
+            area_scores.pop_front();
+            return v;
+        };
+        r.with(image_on);
+        EXPECT_EQ(condition_gate(r.g), c.click) << c.name;
+        EXPECT_EQ(r.rec.take(), c.want) << c.name;
+    }
+}
+
 TEST(condition_gate, colour_check_rows) {
     struct Case {
         const char* name;

@@ -401,6 +401,43 @@ TEST(early_exit, starts_where_the_template_was_and_stops_there) {
     }
 }
 
+// The area where the template was found: a capture of it alone finds the template while
+// it stays, scores each position there as the whole screen does, and finds nothing once it
+// has gone; after a score that did not find the template there is no such area.
+TEST(early_exit, the_area_it_was_found_in_answers_alone) {
+    cv::RNG rng(12);
+    const cv::Size size(1024, 600);
+    const cv::Mat screen = noise(size, rng);
+    for (const cv::Point at : {cv::Point(3, 2), cv::Point(500, 300), cv::Point(990, 566)}) {
+        const cv::Rect window(at, cv::Size(32, 32));
+        const Template t = as_template(screen(window).clone());
+        ASSERT_GE(fresh_score(t, from_bgr(screen), kMatchThreshold), kMatchThreshold) << at;
+        const auto area = found_area();
+        ASSERT_TRUE(area.has_value()) << at;
+        const cv::Rect a(static_cast<int>(area->x), static_cast<int>(area->y), area->width,
+                         area->height);
+        EXPECT_EQ(a & window, window) << at << ": the area does not hold the template";
+        EXPECT_LE(static_cast<std::int64_t>(a.area()) * 8, static_cast<std::int64_t>(size.area()))
+            << at << ": the area is most of the screen";
+
+        cv::Mat repainted = noise(size, rng);
+        screen(window).copyTo(repainted(window));
+        EXPECT_GE(area_score(t, from_bgr(repainted(a).clone()), kMatchThreshold), kMatchThreshold)
+            << at;
+        const cv::Mat gone = noise(size, rng);
+        const double there = area_score(t, from_bgr(gone(a).clone()), kMatchThreshold);
+        EXPECT_LT(there, kMatchThreshold) << at;
+        EXPECT_NEAR(there, fresh_score(t, from_bgr(gone(a).clone())), 1e-12) << at;
+        EXPECT_EQ(area_score(as_template(noise({32, 32}, rng)), from_bgr(repainted(a).clone()),
+                             kMatchThreshold),
+                  0)
+            << at << ": another template";
+
+        EXPECT_LT(fresh_score(t, from_bgr(gone), kMatchThreshold), kMatchThreshold) << at;
+        EXPECT_FALSE(found_area().has_value()) << at;
+    }
+}
+
 // The program's image checks reach the matcher through its module: loaded at the first
 // template read, it reads and scores as the matcher does; a module that cannot be loaded
 // is said once, and no template is read (the check passes).

@@ -53,12 +53,16 @@ struct AppRig {
                    .start_keyboard_listener = listeners.starter(),
                    .start_mouse_listener = mice.starter(),
                    .screen = {.capture = [](platform::ScreenImage&) { return false; },
+                              .capture_area = {},
                               .pixel = [this](std::int64_t, std::int64_t) { return pixel; }},
                    .gate_seams = {.exists = [](const std::string&) { return false; },
                                   .capture = [](platform::ScreenImage&) { return false; },
+                                  .capture_area = {},
                                   .pixel = [this](std::int64_t, std::int64_t) { return pixel; },
                                   .load_template = {},
-                                  .score = {}},
+                                  .score = {},
+                                  .found_area = {},
+                                  .area_score = {}},
                    .ui_wait = [this](int ms) { waits.push_back(std::to_string(ms)); }};
         app = &build_app(dir.string(), o.tray, std::move(p));
     }
