@@ -21,11 +21,12 @@ struct Memo {
     std::size_t stride = 0;
     cv::Mat result; // CV_64F, one score per template position
     double best = 0;
-    bool valid = false;          // every position of `result` scored on `raw`
-    cv::Rect last_found = {};    // the block where the last early exit found the template
-    cv::Mat area_result;         // the scores of `area_score`
-    TemplateTransform transform; // holds the template's pixels too
-    TileScratch scratch[2];      // this thread's and its helper's
+    bool valid = false;            // every position of `result` scored on `raw`
+    cv::Rect last_found = {};      // the block where the last early exit found the template
+    cv::Point found_at = {-1, -1}; // a position that reached `enough` in the last score
+    cv::Mat area_result;           // the scores of `area_score`
+    TemplateTransform transform;   // holds the template's pixels too
+    TileScratch scratch[2];        // this thread's and its helper's
 };
 thread_local Memo memo;
 thread_local std::uint64_t scored = 0; // template positions scored on this thread
@@ -41,6 +42,31 @@ void check_sizes(const Template& t, const platform::ScreenImage& screen) {
 
 cv::Size map_size(const platform::ScreenImage& screen, const Template& t) {
     return {screen.width - t.bgr.cols + 1, screen.height - t.bgr.rows + 1};
+}
+
+// The first position (row by row) of `scores` that reaches `enough`; (-1, -1) if none.
+cv::Point first_reaching(const cv::Mat& scores, double enough) {
+    for (int r = 0; r < scores.rows; ++r) {
+        const double* row = scores.ptr<double>(r);
+        for (int c = 0; c < scores.cols; ++c)
+            if (row[c] >= enough)
+                return {c, r};
+    }
+    return {-1, -1};
+}
+
+// With the whole map scored: where the template reaches `enough`, if it does (the place
+// kept while it still does), for `found_area`; returns the best score.
+double note_found(double enough) {
+    if (memo.best < enough) {
+        memo.last_found = {};
+        memo.found_at = {-1, -1};
+    } else if (memo.found_at.x < 0 || memo.found_at.x >= memo.result.cols ||
+               memo.found_at.y >= memo.result.rows ||
+               memo.result.at<double>(memo.found_at) < enough) {
+        memo.found_at = first_reaching(memo.result, enough);
+    }
+    return memo.best;
 }
 
 double score_into_memo(const cv::Rect& positions) {
@@ -109,16 +135,16 @@ double fresh_score(const Template& t, const platform::ScreenImage& screen, doubl
         // Stopped early, the map is partly scored: the next score starts afresh, at the
         // block where the template was found.
         memo.last_found = found;
+        const cv::Point at = first_reaching(memo.result(found), enough);
+        memo.found_at = at.x < 0 ? at : at + found.tl();
         return memo.best;
     }
-    if (memo.best < enough)
-        memo.last_found = {};
     memo.raw = screen.bgrx;
     memo.width = screen.width;
     memo.height = screen.height;
     memo.stride = screen.stride;
     memo.valid = true;
-    return memo.best;
+    return note_found(enough);
 }
 
 double remembered_score(const Template& t, const platform::ScreenImage& screen, double enough) {
@@ -132,7 +158,7 @@ double remembered_score(const Template& t, const platform::ScreenImage& screen, 
     for (const cv::Rect& r : runs)
         changed += r.area();
     if (changed == 0)
-        return memo.best; // the same screen and the same template: the same score
+        return note_found(enough); // the same screen and the same template: the same score
     if (changed * 4 > static_cast<std::int64_t>(screen.width) * screen.height)
         return fresh_score(t, screen, enough); // much has changed: all of it again
     memo.valid = false;
@@ -156,19 +182,16 @@ double remembered_score(const Template& t, const platform::ScreenImage& screen, 
     }
     cv::minMaxLoc(memo.result, nullptr, &memo.best);
     memo.valid = true;
-    if (memo.best < enough)
-        memo.last_found = {};
-    return memo.best;
+    return note_found(enough);
 }
 
 std::optional<platform::ScreenArea> found_area() {
-    if (memo.last_found.empty() || memo.transform.templ.empty())
+    if (memo.found_at.x < 0 || memo.transform.templ.empty())
         return std::nullopt;
-    const cv::Rect& b = memo.last_found;
-    return platform::ScreenArea{.x = b.x,
-                                .y = b.y,
-                                .width = b.width + memo.transform.templ.cols - 1,
-                                .height = b.height + memo.transform.templ.rows - 1};
+    return platform::ScreenArea{.x = memo.found_at.x,
+                                .y = memo.found_at.y,
+                                .width = memo.transform.templ.cols,
+                                .height = memo.transform.templ.rows};
 }
 
 double area_score(const Template& t, const platform::ScreenImage& area, double enough) {
@@ -177,6 +200,8 @@ double area_score(const Template& t, const platform::ScreenImage& area, double e
         return 0;
     const cv::Mat view(area.height, area.width, CV_8UC4,
                        const_cast<std::uint8_t*>(area.bgrx.data()), area.stride);
+    if (view.size() == t.bgr.size())
+        return window_score(view, memo.transform); // one position: summed directly
     const cv::Size positions = map_size(area, t);
     memo.area_result.create(positions, CV_64F);
     return score_positions(view, memo.transform, cv::Rect({0, 0}, positions), memo.area_result,

@@ -13,6 +13,11 @@
 namespace varnok {
 namespace {
 
+// n * (sum of squares) stays below 3 * 65025 * n^2, and n * correlation below
+// 3 * 128^2 * n^2: doubles hold both exactly up to this n (a template of 256 x 256 and
+// more), 64-bit integers up to the next.
+constexpr std::int64_t kExactInDouble = 150'000, kFits64 = 4'000'000;
+
 // A transform size about four template sizes wide and high, at least 256 (larger tiles
 // waste less on their overlap, smaller ones transform faster), and no more than the
 // screen needs; then as small as the same number of tiles allows, so that the last
@@ -96,10 +101,6 @@ double tile_score(const cv::Mat& bgrx, const TemplateTransform& s, cv::Rect bloc
             }
         }
     };
-    // n * (sum of squares) stays below 3 * 65025 * n^2, and n * correlation below
-    // 3 * 128^2 * n^2: doubles hold both exactly up to this n (a template of 256 x 256 and
-    // more), 64-bit integers up to the next.
-    constexpr std::int64_t kExactInDouble = 150'000, kFits64 = 4'000'000;
     if (n <= kExactInDouble)
         scores(0.0);
     else if (n <= kFits64)
@@ -149,6 +150,38 @@ void prepare_transform(TemplateTransform& s, const cv::Mat& templ, cv::Size scre
         centred_channel(templ, k, plane);
         cv::dft(plane, s.channel[k], 0, templ.rows);
     }
+}
+
+double window_score(const cv::Mat& window, const TemplateTransform& s) {
+    CV_Assert(window.type() == CV_8UC4 && window.size() == s.templ.size());
+    if (s.flat)
+        return 1;
+    const std::int64_t n = static_cast<std::int64_t>(s.templ.cols) * s.templ.rows;
+    Int128 covariance = 0, spread2 = 0;
+    for (int k = 0; k < 3; ++k) {
+        // The sums of the centred values, as the tiles take them; the products' shift
+        // cancels in n * sum(t * i) - sum(t) * sum(i).
+        std::int64_t sum = 0, squares = 0, cross = 0;
+        for (int r = 0; r < window.rows; ++r) {
+            const std::uint8_t* in = window.ptr<std::uint8_t>(r) + k;
+            const std::uint8_t* t = s.templ.ptr<std::uint8_t>(r) + k;
+            for (int c = 0; c < window.cols; ++c) {
+                const std::int64_t v = in[4 * c];
+                sum += v;
+                squares += v * v;
+                cross += (static_cast<std::int64_t>(t[3 * c]) - 128) * (v - 128);
+            }
+        }
+        covariance += Int128{n} * cross - Int128{s.sum[k]} * (sum - 128 * n);
+        spread2 += Int128{n} * squares - Int128{sum} * sum;
+    }
+    if (n <= kExactInDouble)
+        return normalised_score(static_cast<double>(covariance), s.deviation,
+                                static_cast<double>(spread2));
+    if (n <= kFits64)
+        return normalised_score(static_cast<std::int64_t>(covariance), s.deviation,
+                                static_cast<std::int64_t>(spread2));
+    return normalised_score(covariance, s.deviation, spread2);
 }
 
 double score_positions(const cv::Mat& bgrx, const TemplateTransform& s, cv::Rect positions,

@@ -55,6 +55,11 @@ struct EarlyExit {
 double score_positions(const cv::Mat& bgrx, const TemplateTransform& s, cv::Rect positions,
                        cv::Mat& result, TileScratch (&scratch)[2], EarlyExit early = {});
 
+// The score of the template at one position, from the window there (a 4-channel image of
+// the template's size), summed directly: the same exact sums, the same value, as the
+// tiles give that position. For checking one position again.
+double window_score(const cv::Mat& window_bgrx, const TemplateTransform& s);
+
 // The score from exact sums over n pixels of the template's window: `covariance` is
 // n * sum(t * i) - sum(t) * sum(i) added over the channels, `template_spread` the square
 // root of n * sum(t^2) - sum(t)^2 added over the channels, `window_spread2` the same

@@ -223,6 +223,25 @@ TEST(exact_score, equals_the_formula_fresh_and_through_changes) {
             if (exact < kMatchThreshold) {
                 EXPECT_NEAR(early, exact, 1e-6) << c.name << " (early exit, not found)";
             }
+            // One position checked again from its window alone (where the template was
+            // found, and a random one) scores as the whole screen does there.
+            std::vector<cv::Rect> windows = {cv::Rect(
+                rng.uniform(0, screen.cols - c.templ.cols + 1),
+                rng.uniform(0, screen.rows - c.templ.rows + 1), c.templ.cols, c.templ.rows)};
+            if (const auto area = found_area())
+                windows.emplace_back(static_cast<int>(area->x), static_cast<int>(area->y),
+                                     area->width, area->height);
+            EXPECT_EQ(found_area().has_value(), exact >= kMatchThreshold) << c.name;
+            for (const cv::Rect& w : windows) {
+                const cv::Mat window = screen(w).clone();
+                EXPECT_NEAR(area_score(t, from_bgr(window), 2), exact_best(window, c.templ), 1e-6)
+                    << c.name << " " << c.templ.size() << " at " << w.tl();
+            }
+            if (windows.size() == 2) {
+                EXPECT_GE(area_score(t, from_bgr(screen(windows[1]).clone()), kMatchThreshold),
+                          kMatchThreshold)
+                    << c.name << " " << c.templ.size() << ": not found where it was found";
+            }
             found += exact >= kMatchThreshold;
             ++checked;
             small_change(screen, c.templ, rng);
