@@ -32,9 +32,9 @@ struct GateSeams {
     // capture: what did not change need not be matched again.
     std::function<double(const Template& t, const platform::ScreenImage& screen, double enough)>
         score;
-    // Where the last score on this thread found the template, as the screen area of the
-    // windows it scored first; nothing when it did not find it. A capture of that area
-    // alone, scored by `area_score`, may answer the next check.
+    // Where the last score on this thread found the template: the template's window at a
+    // position that reached `enough`; nothing when it did not find it. A capture of that
+    // area alone, scored by `area_score`, may answer the next check.
     std::function<std::optional<platform::ScreenArea>()> found_area;
     // As `score`, over the template positions inside a capture of one area (each position
     // scores as it does on the whole screen); below `enough` when the template is not there.

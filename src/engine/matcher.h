@@ -28,8 +28,9 @@ std::shared_ptr<const Template> load_template_file(const std::string& path, int 
 // otherwise the best. Whether it reaches `enough` is the same as for the best score.
 double remembered_score(const Template& t, const platform::ScreenImage& screen, double enough = 2);
 
-// Where this thread's last score stopped early, as the screen area of the windows of the
-// block it found the template in; nothing when its last score did not find the template.
+// Where this thread's last score found the template: the template's window at a position
+// whose score reached `enough` (kept while it still does); nothing when the last score did
+// not reach `enough`.
 std::optional<platform::ScreenArea> found_area();
 
 // The score over the template positions inside `area`, a capture of part of the screen

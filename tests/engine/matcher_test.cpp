@@ -420,9 +420,9 @@ TEST(early_exit, starts_where_the_template_was_and_stops_there) {
     }
 }
 
-// The area where the template was found: a capture of it alone finds the template while
-// it stays, scores each position there as the whole screen does, and finds nothing once it
-// has gone; after a score that did not find the template there is no such area.
+// The area where the template was found is its window: a capture of it alone finds the
+// template while it stays, scores as the whole screen does there, and finds nothing once
+// it has gone; after a score that did not find the template there is no such area.
 TEST(early_exit, the_area_it_was_found_in_answers_alone) {
     cv::RNG rng(12);
     const cv::Size size(1024, 600);
@@ -435,9 +435,7 @@ TEST(early_exit, the_area_it_was_found_in_answers_alone) {
         ASSERT_TRUE(area.has_value()) << at;
         const cv::Rect a(static_cast<int>(area->x), static_cast<int>(area->y), area->width,
                          area->height);
-        EXPECT_EQ(a & window, window) << at << ": the area does not hold the template";
-        EXPECT_LE(static_cast<std::int64_t>(a.area()) * 8, static_cast<std::int64_t>(size.area()))
-            << at << ": the area is most of the screen";
+        EXPECT_EQ(a, window) << at << ": not the template's window"; // noise: found once
 
         cv::Mat repainted = noise(size, rng);
         screen(window).copyTo(repainted(window));
