@@ -35,12 +35,7 @@ bool same_as_part(const ScreenImage& whole, const ScreenImage& part, ScreenArea 
     return true;
 }
 
-} // namespace
-
-int main() {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
-        return fail("no display");
+int check(Display* d) {
     // A window of stripes, one colour a column and uneven heights, so that an area off by
     // one pixel differs. Drawn once it is shown (no window manager: at once).
     const int w = 300, h = 200;
@@ -55,6 +50,7 @@ int main() {
         XFillRectangle(d, win, gc, x, 0, 1, static_cast<unsigned>(h - x % 7));
     }
     XSync(d, False);
+    XFreeGC(d, gc);
 
     const ScreenCapture capture = x11_screen_capture();
     ScreenImage whole, part;
@@ -90,4 +86,15 @@ int main() {
         return fail("the whole screen changed after areas were captured");
     std::printf("ok: areas match the whole capture; areas off the screen are refused\n");
     return 0;
+}
+
+} // namespace
+
+int main() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return fail("no display");
+    const int status = check(d);
+    XCloseDisplay(d);
+    return status;
 }
