@@ -33,8 +33,7 @@ void capture(Gate& g) {
 // a position that reaches `enough` there reaches it on the whole screen.
 bool found_where_it_was(Gate& g, const Template& t, double enough) {
     const auto area = g.seams.found_area();
-    return area && g.seams.capture_area(g.area, *area) &&
-           g.seams.area_score(t, g.area, enough) >= enough;
+    return area && g.seams.capture_area(g.area, *area) && g.seams.area_score(t, g.area) >= enough;
 }
 
 bool image_check(Gate& g, const ClickerSettings& s) {

@@ -36,10 +36,9 @@ struct GateSeams {
     // position that reached `enough`; nothing when it did not find it. A capture of that
     // area alone, scored by `area_score`, may answer the next check.
     std::function<std::optional<platform::ScreenArea>()> found_area;
-    // As `score`, over the template positions inside a capture of one area (each position
-    // scores as it does on the whole screen); below `enough` when the template is not there.
-    std::function<double(const Template& t, const platform::ScreenImage& area, double enough)>
-        area_score;
+    // The template's score at the one position of a capture of its window there (as the
+    // whole screen scores that position).
+    std::function<double(const Template& t, const platform::ScreenImage& area)> area_score;
 };
 
 inline constexpr std::int64_t kPollSleepMs = 100;

@@ -24,7 +24,6 @@ struct Memo {
     bool valid = false;            // every position of `result` scored on `raw`
     cv::Rect last_found = {};      // the block where the last early exit found the template
     cv::Point found_at = {-1, -1}; // a position that reached `enough` in the last score
-    cv::Mat area_result;           // the scores of `area_score`
     TemplateTransform transform;   // holds the template's pixels too
     TileScratch scratch[2];        // this thread's and its helper's
 };
@@ -194,18 +193,13 @@ std::optional<platform::ScreenArea> found_area() {
                                 .height = memo.transform.templ.rows};
 }
 
-double area_score(const Template& t, const platform::ScreenImage& area, double enough) {
-    if (t.bgr.cols > area.width || t.bgr.rows > area.height || memo.transform.templ.empty() ||
+double area_score(const Template& t, const platform::ScreenImage& area) {
+    if (area.width != t.bgr.cols || area.height != t.bgr.rows || memo.transform.templ.empty() ||
         !same_pixels(memo.transform.templ, t.bgr))
         return 0;
-    const cv::Mat view(area.height, area.width, CV_8UC4,
-                       const_cast<std::uint8_t*>(area.bgrx.data()), area.stride);
-    if (view.size() == t.bgr.size())
-        return window_score(view, memo.transform); // one position: summed directly
-    const cv::Size positions = map_size(area, t);
-    memo.area_result.create(positions, CV_64F);
-    return score_positions(view, memo.transform, cv::Rect({0, 0}, positions), memo.area_result,
-                           memo.scratch, {.enough = enough, .scored = &scored});
+    const cv::Mat window(area.height, area.width, CV_8UC4,
+                         const_cast<std::uint8_t*>(area.bgrx.data()), area.stride);
+    return window_score(window, memo.transform);
 }
 
 std::uint64_t positions_scored() {

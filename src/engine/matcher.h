@@ -33,10 +33,10 @@ double remembered_score(const Template& t, const platform::ScreenImage& screen, 
 // not reach `enough`.
 std::optional<platform::ScreenArea> found_area();
 
-// The score over the template positions inside `area`, a capture of part of the screen
-// (each position scores as it does on the whole screen), stopping at `enough` as
-// `remembered_score` does; 0 when the template is not the one last scored on this thread
-// or is larger than the area. Leaves the remembered screen as it is.
-double area_score(const Template& t, const platform::ScreenImage& area, double enough);
+// The template's score at the one position of `area`, a capture of a window of the
+// template's size (as the whole screen scores that position); 0 when the area is another
+// size or the template is not the one last scored on this thread. Leaves the remembered
+// screen as it is.
+double area_score(const Template& t, const platform::ScreenImage& area);
 
 } // namespace varnok

@@ -78,9 +78,9 @@ GateSeams module_gate_seams(platform::ScreenCapture capture,
             return calls ? calls->found_area() : std::nullopt;
         },
         .area_score =
-            [loader](const Template& t, const platform::ScreenImage& area, double enough) {
+            [loader](const Template& t, const platform::ScreenImage& area) {
                 const MatcherCalls* calls = loader->get();
-                return calls ? calls->area_score(t, area, enough) : 0.0;
+                return calls ? calls->area_score(t, area) : 0.0;
             },
     };
 }

@@ -16,7 +16,7 @@ struct MatcherCalls {
                                                      int screen_height);
     double (*score)(const Template& t, const platform::ScreenImage& screen, double enough);
     std::optional<platform::ScreenArea> (*found_area)();
-    double (*area_score)(const Template& t, const platform::ScreenImage& area, double enough);
+    double (*area_score)(const Template& t, const platform::ScreenImage& area);
 };
 
 // The places the module is looked for: beside the program (as installed), then where the

@@ -260,7 +260,7 @@ TEST(condition_gate, image_check_looks_where_it_found_the_template_first) {
                       std::to_string(a.width) + "x" + std::to_string(a.height));
             return c.area_capture_ok;
         };
-        r.g.seams.area_score = [&](const Template&, const platform::ScreenImage&, double) {
+        r.g.seams.area_score = [&](const Template&, const platform::ScreenImage&) {
             r.rec.add("area match");
             const double v = area_scores.front();
             area_scores.pop_front();

@@ -234,12 +234,11 @@ TEST(exact_score, equals_the_formula_fresh_and_through_changes) {
             EXPECT_EQ(found_area().has_value(), exact >= kMatchThreshold) << c.name;
             for (const cv::Rect& w : windows) {
                 const cv::Mat window = screen(w).clone();
-                EXPECT_NEAR(area_score(t, from_bgr(window), 2), exact_best(window, c.templ), 1e-6)
+                EXPECT_NEAR(area_score(t, from_bgr(window)), exact_best(window, c.templ), 1e-6)
                     << c.name << " " << c.templ.size() << " at " << w.tl();
             }
             if (windows.size() == 2) {
-                EXPECT_GE(area_score(t, from_bgr(screen(windows[1]).clone()), kMatchThreshold),
-                          kMatchThreshold)
+                EXPECT_GE(area_score(t, from_bgr(screen(windows[1]).clone())), kMatchThreshold)
                     << c.name << " " << c.templ.size() << ": not found where it was found";
             }
             found += exact >= kMatchThreshold;
@@ -439,15 +438,12 @@ TEST(early_exit, the_area_it_was_found_in_answers_alone) {
 
         cv::Mat repainted = noise(size, rng);
         screen(window).copyTo(repainted(window));
-        EXPECT_GE(area_score(t, from_bgr(repainted(a).clone()), kMatchThreshold), kMatchThreshold)
-            << at;
+        EXPECT_GE(area_score(t, from_bgr(repainted(a).clone())), kMatchThreshold) << at;
         const cv::Mat gone = noise(size, rng);
-        const double there = area_score(t, from_bgr(gone(a).clone()), kMatchThreshold);
+        const double there = area_score(t, from_bgr(gone(a).clone()));
         EXPECT_LT(there, kMatchThreshold) << at;
         EXPECT_NEAR(there, fresh_score(t, from_bgr(gone(a).clone())), 1e-12) << at;
-        EXPECT_EQ(area_score(as_template(noise({32, 32}, rng)), from_bgr(repainted(a).clone()),
-                             kMatchThreshold),
-                  0)
+        EXPECT_EQ(area_score(as_template(noise({32, 32}, rng)), from_bgr(repainted(a).clone())), 0)
             << at << ": another template";
 
         EXPECT_LT(fresh_score(t, from_bgr(gone), kMatchThreshold), kMatchThreshold) << at;
