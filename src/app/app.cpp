@@ -33,6 +33,9 @@
 #include "core/session.h"
 #include "core/ui_queue.h"
 #include "engine/matcher_module.h"
+#include "platform/wayland/wl_capture.h"
+#include "platform/wayland/wl_common.h"
+#include "platform/wayland/wl_input.h"
 #include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_input.h"
 #include "platform/x11/x11_listener.h"
@@ -97,7 +100,13 @@ PageCommands page_commands(App& a) {
                 load_profile(app->window.app, app->form, app->pages.profile_listbox,
                              app->SETTINGS_DIR);
             },
-        .rec_start = [app] { rec_start(*app->recorder); },
+        .rec_start =
+            [app] {
+                if (!app->start_mouse_listener)
+                    refuse_recording(app->window.app);
+                else
+                    rec_start(*app->recorder);
+            },
         .rec_stop = [app] { rec_stop(*app->recorder); },
         .rec_play = [app] { rec_play(*app->player); },
         .rec_clear = [app] { rec_clear(*app->recorder); },
@@ -244,6 +253,8 @@ QtMessageHandler qt_default_messages = nullptr;
 void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (text.startsWith("The X11 connection broke"))
         platform::x11_connection_lost();
+    if (text.startsWith("The Wayland connection broke"))
+        platform::wayland_connection_lost();
     if (qt_default_messages)
         qt_default_messages(type, context, text);
 }
@@ -278,31 +289,10 @@ void start_ui_stats_log(const char* path) {
 
 } // namespace
 
-int run_program(int argc, char** argv) {
-    std::string socket_path;
-    if (const std::optional<int> status = before_start(argc, argv, socket_path))
-        return *status;
-    keep_large_allocations();
-    qt_default_messages = qInstallMessageHandler(on_qt_message);
-    std::string error;
-    if (!platform::x11_init(error)) {
-        report_error("cannot start: " + error + " (is a graphical session running?)");
-        return 1;
-    }
-    if (wayland_session(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")))
-        report_error("this is a Wayland session: clicks, hotkeys, macro recording and screen "
-                     "reading reach only X11 (Xwayland) applications, not Wayland ones");
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    QApplication qapp(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    if (!install_qt_ui_queue()) {
-        report_error("cannot start: no event channel for the UI thread");
-        return 1;
-    }
-    bool tray = tray_facility_available();
-    std::string base = base_dir_of_process(argc > 0 ? argv[0] : nullptr);
-    Platform p{
+namespace {
+
+Platform x11_platform() {
+    return {
         .mouse = platform::x11_mouse(),
         .keyboard = platform::x11_keyboard(),
         .clock = system_clock(),
@@ -311,7 +301,70 @@ int run_program(int argc, char** argv) {
         .start_mouse_listener = platform::x11_start_mouse_listener,
         .screen = platform::x11_screen_capture(),
         .gate_seams = module_gate_seams(platform::x11_screen_capture(), matcher_module_paths()),
+        .ui_wait = {},
     };
+}
+
+// No Wayland protocol lets a client see the desktop's key presses or other clients'
+// presses: hotkeys are the compositor's bindings running the command line, and there is
+// no mouse listener (recording is refused; the pickers use a full-screen window).
+Platform wayland_platform() {
+    return {
+        .mouse = platform::wayland_mouse(),
+        .keyboard = platform::wayland_keyboard(),
+        .clock = system_clock(),
+        .rng = system_random(),
+        .start_keyboard_listener =
+            [](auto, std::string& error) -> std::optional<platform::KeyboardListener> {
+            error = "no Wayland protocol lets a program see key presses; bind keys to "
+                    "\"varnok --toggle\", \"varnok --stop\" and \"varnok --stealth\" in the "
+                    "compositor's settings";
+            return std::nullopt;
+        },
+        .start_mouse_listener = {},
+        .screen = platform::wayland_screen_capture(),
+        .gate_seams = module_gate_seams(platform::wayland_screen_capture(), matcher_module_paths()),
+        .ui_wait = {},
+    };
+}
+
+} // namespace
+
+int run_program(int argc, char** argv) {
+    std::string socket_path;
+    if (const std::optional<int> status = before_start(argc, argv, socket_path))
+        return *status;
+    keep_large_allocations();
+    qt_default_messages = qInstallMessageHandler(on_qt_message);
+    std::string error;
+    const std::optional<Backend> backend =
+        choose_backend(std::getenv("VARNOK_BACKEND"), std::getenv("WAYLAND_DISPLAY"),
+                       platform::wayland_init, error);
+    if (!backend) {
+        report_error("cannot start: " + error);
+        return 1;
+    }
+    if (*backend == Backend::x11) {
+        if (!platform::x11_init(error)) {
+            report_error("cannot start: " + error + " (is a graphical session running?)");
+            return 1;
+        }
+        if (wayland_session(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")))
+            report_error("this is a Wayland session: clicks, hotkeys, macro recording and "
+                         "screen reading reach only X11 (Xwayland) applications, not Wayland "
+                         "ones");
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    QApplication qapp(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!install_qt_ui_queue()) {
+        report_error("cannot start: no event channel for the UI thread");
+        return 1;
+    }
+    bool tray = tray_facility_available();
+    std::string base = base_dir_of_process(argc > 0 ? argv[0] : nullptr);
+    Platform p = *backend == Backend::x11 ? x11_platform() : wayland_platform();
     App& app = build_app(base, tray, std::move(p));
     if (const char* stats = std::getenv("VARNOK_UI_STATS"))
         start_ui_stats_log(stats);

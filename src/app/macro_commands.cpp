@@ -101,4 +101,10 @@ void import_macro(QWidget* parent, MacroStore& macros, QListWidget* list,
     QMessageBox::information(parent, "Import", "Macro imported.");
 }
 
+void refuse_recording(QWidget* parent) {
+    report_error("cannot record: no Wayland protocol lets a program see the desktop's "
+                 "presses");
+    QMessageBox::critical(parent, "Error", "Recording needs an X11 session.");
+}
+
 } // namespace varnok

@@ -17,5 +17,8 @@ void export_macro(QWidget* parent, const MacroStore& macros);
 // `show_progress_after_ms` a window shows how much has been read.
 void import_macro(QWidget* parent, MacroStore& macros, QListWidget* list,
                   int show_progress_after_ms = 300);
+// "Record" where no listener can see the desktop's presses: one line and an "Error" box;
+// the current macro is kept.
+void refuse_recording(QWidget* parent);
 
 } // namespace varnok

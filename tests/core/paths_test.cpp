@@ -69,5 +69,47 @@ TEST(session, wayland_is_told_by_either_variable) {
     EXPECT_FALSE(wayland_session(nullptr, nullptr));
 }
 
+TEST(session, the_backend_is_forced_or_chosen_by_what_the_compositor_offers) {
+    struct Case {
+        const char* forced;
+        const char* wayland_display;
+        bool offers;
+        std::optional<Backend> want;
+        const char* error_part;
+        bool asks; // whether the compositor must be asked
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, true, Backend::x11, "", false},
+        {"", "", true, Backend::x11, "", false},
+        {nullptr, "wayland-1", true, Backend::wayland, "", true},
+        {nullptr, "wayland-1", false, Backend::x11, "", true}, // through Xwayland
+        {"x11", "wayland-1", true, Backend::x11, "", false},
+        {"wayland", "wayland-1", true, Backend::wayland, "", true},
+        {"wayland", "wayland-1", false, std::nullopt, "offers no virtual pointer", true},
+        {"wayland", nullptr, true, std::nullopt, "WAYLAND_DISPLAY is not set", false},
+        {"X11", "wayland-1", true, std::nullopt, "must be x11 or wayland, not \"X11\"", false},
+        {"both", nullptr, true, std::nullopt, "not \"both\"", false},
+    };
+    for (const Case& c : cases) {
+        bool asked = false;
+        std::string error;
+        auto got = choose_backend(
+            c.forced, c.wayland_display,
+            [&](std::string& why) {
+                asked = true;
+                if (!c.offers)
+                    why = "the compositor offers no virtual pointer";
+                return c.offers;
+            },
+            error);
+        const std::string label = std::string(c.forced ? c.forced : "(unset)") + " / " +
+                                  (c.wayland_display ? c.wayland_display : "(unset)");
+        EXPECT_EQ(got, c.want) << label;
+        EXPECT_NE(error.find(c.error_part), std::string::npos) << label << ": " << error;
+        EXPECT_EQ(got.has_value(), error.empty()) << label;
+        EXPECT_EQ(asked, c.asks) << label;
+    }
+}
+
 } // namespace
 } // namespace varnok
