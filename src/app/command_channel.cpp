@@ -173,8 +173,21 @@ std::optional<int> before_start(int argc, char** argv, std::string& socket_path)
         break;
     }
     const Request sent = r.command == Command::none ? Request{.command = Command::show} : r;
+    // The holder may be another command that tried the lock an instant before (it lets
+    // go at once): then the lock is taken here, and this is the only program.
+    bool became_holder = false;
     const std::optional<std::string> reply =
-        ask_running(socket_path, request_line(sent), kAnswerWaitMs, error);
+        ask_running(socket_path, request_line(sent), kAnswerWaitMs, error, [&] {
+            std::string ignored;
+            became_holder = take_instance_lock(base + ".lock", ignored) == LockResult::held;
+            return became_holder;
+        });
+    if (!reply && became_holder) {
+        if (starts)
+            return std::nullopt;
+        report_error("not running");
+        return 1;
+    }
     if (!reply) {
         report_error(error);
         return 1;

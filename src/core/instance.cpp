@@ -133,7 +133,8 @@ bool peer_is_this_user(int fd) {
 }
 
 std::optional<std::string> ask_running(const std::string& path, const std::string& line,
-                                       int wait_ms, std::string& error) {
+                                       int wait_ms, std::string& error,
+                                       const std::function<bool()>& holder_gone) {
     sockaddr_un a{};
     if (!fill_address(a, path, error))
         return std::nullopt;
@@ -151,6 +152,10 @@ std::optional<std::string> ask_running(const std::string& path, const std::strin
         close(fd);
         if ((e != ENOENT && e != ECONNREFUSED && e != EAGAIN) || now_ms() >= end) {
             error = "no answer on " + path + ": " + std::strerror(e);
+            return std::nullopt;
+        }
+        if (holder_gone && holder_gone()) {
+            error = "the lock's holder ended without answering";
             return std::nullopt;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -2,6 +2,7 @@
 // process ends however it ends, and a local socket beside it that takes commands.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,8 +30,11 @@ bool peer_is_this_user(int fd);
 
 // Connects to `path` (trying again while the program that holds the lock is still
 // starting, up to `wait_ms`), sends `line` and returns the reply's line (without its
-// newline); nullopt with `error` when there is no answer in time.
+// newline); nullopt with `error` when there is no answer in time. Between tries,
+// `holder_gone` (when given) is asked whether the lock's holder has let go (it was only
+// another command, not a program starting): then nullopt at once.
 std::optional<std::string> ask_running(const std::string& path, const std::string& line,
-                                       int wait_ms, std::string& error);
+                                       int wait_ms, std::string& error,
+                                       const std::function<bool()>& holder_gone = {});
 
 } // namespace varnok

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -96,6 +98,41 @@ TEST(instance, the_lock_is_one_holders_and_ends_with_it_however_it_ends) {
     EXPECT_EQ(take_instance_lock(d.file("no/such/folder.lock"), error), LockResult::failed);
     close(ready[0]);
     close(ready[1]);
+}
+
+// A program starting while another command holds the lock for an instant (it found
+// nothing running and is about to say so): the start takes the lock once that command
+// lets go, instead of waiting for an answer that never comes.
+TEST(instance, a_start_takes_the_lock_a_passing_command_let_go) {
+    TempDir d;
+    const std::string lock = d.file("varnok-_0.lock");
+    std::string error;
+    const int passing = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(passing, 0);
+    ASSERT_EQ(flock(passing, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(take_instance_lock(lock, error), LockResult::taken);
+    std::thread let_go([passing] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        close(passing);
+    });
+    bool became_holder = false;
+    int asked = 0;
+    const auto reply = ask_running(d.file("varnok-_0.sock"), "show\n", 20000, error, [&] {
+        ++asked;
+        std::string ignored;
+        became_holder = take_instance_lock(lock, ignored) == LockResult::held;
+        return became_holder;
+    });
+    let_go.join();
+    EXPECT_FALSE(reply.has_value());
+    EXPECT_TRUE(became_holder);
+    EXPECT_NE(error.find("holder ended"), std::string::npos) << error;
+    EXPECT_GE(asked, 1);
+    // Now this process holds it: another try is refused.
+    const int other = open(lock.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
 }
 
 TEST(instance, a_command_reaches_the_listener_and_brings_its_answer) {
