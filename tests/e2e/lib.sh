@@ -25,16 +25,7 @@ fail() {
   exit 1
 }
 
-# wait_for SECONDS COMMAND...: polls until the command succeeds. The deadline is three
-# times SECONDS: a busy machine may be slow, and a deadline only costs when it fails.
-wait_for() {
-  local limit=$(($1 * 3)); shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.1
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
 
 # The program runs from its own folder, so tests never share settings files.
 # start_varnok [PREFIX...]: a prefix command (faketime ...) runs the program.

@@ -30,16 +30,7 @@ fail() {
   exit 1
 }
 
-# wait_for SECONDS COMMAND...: polls until the command succeeds; the deadline is three
-# times SECONDS (a busy machine may be slow; a deadline only costs when it fails).
-wait_for() {
-  local limit=$(($1 * 3)); shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -ge $end ] && return 1
-    sleep 0.1
-  done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
 
 varnok() { $AS_SWAY_USER "$WL_BIN/varnok" "$@"; }
 sway() { $AS_SWAY_USER swaymsg "$@"; }
