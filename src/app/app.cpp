@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "app/command_channel.h"
+#include "app/compositor_hotkeys.h"
 #include "app/hotkey_commands.h"
 #include "app/macro_commands.h"
 #include "app/profile_commands.h"
@@ -308,14 +309,16 @@ Platform x11_platform() {
 // No Wayland protocol lets a client see the desktop's key presses or other clients'
 // presses: hotkeys are the compositor's bindings running the command line, and there is
 // no mouse listener (recording is refused; the pickers use a full-screen window).
-Platform wayland_platform() {
+Platform wayland_platform(bool compositor_binds_hotkeys) {
     return {
         .mouse = platform::wayland_mouse(),
         .keyboard = platform::wayland_keyboard(),
         .clock = system_clock(),
         .rng = system_random(),
         .start_keyboard_listener =
-            [](auto, std::string& error) -> std::optional<platform::KeyboardListener> {
+            compositor_binds_hotkeys
+                ? platform::StartKeyboardListener{}
+                : [](auto, std::string& error) -> std::optional<platform::KeyboardListener> {
             error = "no Wayland protocol lets a program see key presses; bind keys to "
                     "\"varnok --toggle\", \"varnok --stop\" and \"varnok --stealth\" in the "
                     "compositor's settings";
@@ -364,8 +367,15 @@ int run_program(int argc, char** argv) {
     }
     bool tray = tray_facility_available();
     std::string base = base_dir_of_process(argc > 0 ? argv[0] : nullptr);
-    Platform p = *backend == Backend::x11 ? x11_platform() : wayland_platform();
+    // On sway, hotkeys are its key bindings, added over its control socket.
+    const char* sway = *backend == Backend::wayland ? std::getenv("SWAYSOCK") : nullptr;
+    const bool sway_binds = sway && *sway;
+    Platform p = *backend == Backend::x11 ? x11_platform() : wayland_platform(sway_binds);
     App& app = build_app(base, tray, std::move(p));
+    if (sway_binds) {
+        app.compositor_socket = sway;
+        bind_compositor_hotkeys(app);
+    }
     if (const char* stats = std::getenv("VARNOK_UI_STATS"))
         start_ui_stats_log(stats);
     start_click_worker(app);

@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "engine/engine.h"
 #include "engine/gate.h"
+#include "input/compositor_bindings.h"
 #include "input/hotkeys.h"
 #include "macro/macro.h"
 #include "macro/player.h"
@@ -44,6 +45,10 @@ struct App {
     Hotkeys hotkeys;
     platform::StartKeyboardListener start_listener;
     std::optional<platform::KeyboardListener> keyboard_listener; // UI thread only
+    // Where hotkeys are the compositor's bindings (sway): its control socket, and the keys
+    // bound there now (UI thread only).
+    std::string compositor_socket;
+    std::optional<HotkeyKeys> bound_hotkeys;
     Scheduler scheduler;
 
     std::unique_ptr<Gate> gate;

@@ -1,5 +1,6 @@
 #include "app/hotkey_commands.h"
 
+#include "app/compositor_hotkeys.h"
 #include "app/tray_commands.h"
 
 #include <QInputDialog>
@@ -62,6 +63,7 @@ void change_hotkeys(App& a) {
     if (a.keyboard_listener)
         a.keyboard_listener->stop();
     start_keyboard_listener(a);
+    bind_compositor_hotkeys(a);
 }
 
 } // namespace varnok

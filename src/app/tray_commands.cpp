@@ -1,5 +1,8 @@
 #include "app/tray_commands.h"
 
+#include "app/compositor_hotkeys.h"
+
+#include <QDialog>
 #include <QImageReader>
 #include <QMenu>
 #include <QMessageBox>
@@ -99,7 +102,14 @@ void show_app(App& a) {
 
 void quit_app(App& a) {
     stop_tray_icon(a);
+    unbind_compositor_hotkeys(a);
     save_settings(a.form, a.CONFIG_FILE); // a failure is reported; the exit goes on
+    // A box still open (this command came in while it waited) lives on the stack of the
+    // loop it waits in, not on the heap: it must not be deleted with the window.
+    for (QDialog* box : a.window.app->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        box->hide();
+        box->setParent(nullptr);
+    }
     delete a.window.app;
     a.window.app = nullptr;
     a.end_process(0);

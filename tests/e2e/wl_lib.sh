@@ -1,11 +1,11 @@
 # Helpers for end-to-end tests on a Wayland compositor; sourced inside swaysession.sh.
-# Usage: source wl_lib.sh VARNOK_BINARY WL_COUNTER_BINARY
+# Usage: source wl_lib.sh VARNOK_BINARY WL_COUNTER_BINARY (wl_inject beside it)
 # The program and the counter are copied where the session's user can run them; that
 # user runs them, and every command sent to the program ($AS_SWAY_USER).
 set -u
 WL_BIN=$SWAY_WORK/bin
 mkdir -p "$WL_BIN"
-cp "$1" "$(dirname "$1")"/libvarnok_*.so "$(dirname "$1")/tamsel.ico" "$2" "$WL_BIN/"
+cp "$1" "$(dirname "$1")"/libvarnok_*.so "$(dirname "$1")/tamsel.ico" "$2" "$(dirname "$2")/wl_inject" "$WL_BIN/"
 chmod -R a+rX "$WL_BIN"
 E2E_DIR=$SWAY_WORK/e2e
 mkdir -p "$E2E_DIR"
@@ -33,6 +33,7 @@ fail() {
 source "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
 
 varnok() { $AS_SWAY_USER "$WL_BIN/varnok" "$@"; }
+inject() { $AS_SWAY_USER "$WL_BIN/wl_inject" "$@"; }
 sway() { $AS_SWAY_USER swaymsg "$@"; }
 
 # write_profile NAME KEY=VALUE...: a saved profile, as the program writes them.

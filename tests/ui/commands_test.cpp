@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "app/compositor_hotkeys.h"
+#include "app/hotkey_commands.h"
+#include "app/tray_commands.h"
 #include "core/ui_queue.h"
+#include "fakes/fake_sway.h"
 #include "ui/app_rig.h"
 #include "ui/modal.h"
 
@@ -56,6 +60,50 @@ TEST(change_hotkeys, dialogs_assign_and_replace_the_listener) {
     EXPECT_EQ(r.app->hotkeys.HOTKEY_START, kF9);
     EXPECT_EQ(r.app->hotkeys.HOTKEY_STOP, platform::kKeyF7);
     EXPECT_EQ(r.listeners.running(), 1); // replaced even when nothing changed
+}
+
+// Where the compositor binds the hotkeys: bound at start-up, moved when they are
+// reassigned (the old keys unbound first), removed at "Exit"; a refusal is one line and
+// leaves nothing recorded as bound.
+TEST(change_hotkeys, compositor_bindings_follow_the_keys) {
+    AppRig r;
+    const std::string socket = (r.dir / "sway.sock").string();
+    test::FakeSway sway(socket, {R"([{"success": true}])", R"([{"success": true}])",
+                                 R"([{"success": true}])", R"([{"success": true}])",
+                                 R"([{"success": false, "error": "no"}])"});
+    ASSERT_TRUE(sway.bound());
+    std::vector<int> ended;
+    r.app->end_process = [&ended](int status) { ended.push_back(status); };
+    r.app->compositor_socket = socket;
+    bind_compositor_hotkeys(*r.app);
+    std::vector<std::string> seen;
+    {
+        ModalAnswers dialogs =
+            answer_modals({type_answer("F9", &seen), type_answer(nullptr, &seen)});
+        change_hotkeys(*r.app);
+    }
+    quit_app(*r.app);
+    EXPECT_EQ(ended, (std::vector<int>{0}));
+    const std::vector<std::string> got = sway.received();
+    ASSERT_EQ(got.size(), 4u);
+    const std::string me = std::filesystem::canonical("/proc/self/exe").string();
+    EXPECT_EQ(got[0], "bindsym --no-repeat F6 exec " + me +
+                          " --toggle; bindsym --no-repeat F7 exec " + me +
+                          " --stop; bindsym --no-repeat F8 exec " + me + " --stealth");
+    EXPECT_EQ(got[1],
+              "unbindsym --no-repeat F6; unbindsym --no-repeat F7; unbindsym --no-repeat F8");
+    EXPECT_EQ(got[2].rfind("bindsym --no-repeat F9 exec " + me + " --toggle; ", 0), 0u) << got[2];
+    EXPECT_EQ(got[3],
+              "unbindsym --no-repeat F9; unbindsym --no-repeat F7; unbindsym --no-repeat F8");
+    EXPECT_FALSE(r.app->bound_hotkeys);
+
+    // Refused: said, and nothing is taken as bound (nothing to remove at "Exit").
+    testing::internal::CaptureStderr();
+    bind_compositor_hotkeys(*r.app);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("varnok: hotkeys are not bound in sway: sway refused"), std::string::npos)
+        << err;
+    EXPECT_FALSE(r.app->bound_hotkeys);
 }
 
 // F6 from a listener thread, which waits until the UI thread has run the posted start:

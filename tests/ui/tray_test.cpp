@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -148,6 +149,23 @@ TEST(tray, exit_saves_settings_destroys_the_window_and_ends) {
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, "[Interval]\nhours = 0\nminutes = 0\nseconds = 0\nmilliseconds = 250\n\n"
                     "[Repeat]\ninfinite = 1\ncount = 1\n\n");
+}
+
+// "Exit" from the command line while a box waits (the stealth box where there is no
+// tray): the box, which lives on the stack of its own loop, is not deleted with the window.
+TEST(tray, exit_while_a_box_waits_leaves_the_box_to_its_loop) {
+    TrayRig r(false);
+    QMessageBox* box = nullptr;
+    QTimer::singleShot(0, [&] {
+        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        quit_app(*r.app);
+        box->done(0);
+    });
+    QMessageBox::information(r.app->window.app, "Stealth", "waiting");
+    EXPECT_EQ(r.ended, (std::vector<int>{0}));
+    EXPECT_EQ(r.app->window.app, nullptr);
+    EXPECT_NE(box, nullptr);
 }
 
 TEST(tray, exit_goes_on_when_settings_cannot_be_written) {
