@@ -88,7 +88,10 @@ PageCommands page_commands(App& a) {
         .pick_location =
             [app] {
                 holding_starts(*app, [app] {
-                    pick_location(app->window.app, app->form, app->start_mouse_listener);
+                    if (app->start_mouse_listener)
+                        pick_location(app->window.app, app->form, app->start_mouse_listener);
+                    else
+                        pick_location_on_overlay(app->window.app, app->form, app->screen);
                 });
             },
         .save_profile =
@@ -121,8 +124,12 @@ PageCommands page_commands(App& a) {
         .pick_color =
             [app] {
                 holding_starts(*app, [app] {
-                    pick_color(app->window.app, app->form, app->pages.color_preview,
-                               app->engine->mouse, app->screen, app->ui_wait);
+                    if (app->start_mouse_listener)
+                        pick_color(app->window.app, app->form, app->pages.color_preview,
+                                   app->engine->mouse, app->screen, app->ui_wait);
+                    else
+                        pick_color_on_overlay(app->window.app, app->form, app->pages.color_preview,
+                                              app->screen, 3000);
                 });
             },
         .pick_image_template =

@@ -20,6 +20,12 @@ using UiWait = std::function<void(int ms)>;
 void pick_location(QWidget* parent, Form& form, const platform::StartMouseListener& start);
 void pick_color(QWidget* parent, Form& form, QLabel* swatch, const platform::Mouse& mouse,
                 const platform::ScreenCapture& screen, const UiWait& wait);
+// The same where the desktop's presses and the pointer cannot be observed: the point is
+// taken on a full-screen still image of the screen (a press on it; for the colour, where
+// the pointer is over it when the wait ends). Escape leaves the form as it was.
+void pick_location_on_overlay(QWidget* parent, Form& form, const platform::ScreenCapture& screen);
+void pick_color_on_overlay(QWidget* parent, Form& form, QLabel* swatch,
+                           const platform::ScreenCapture& screen, int wait_ms);
 void pick_image_template(QWidget* parent, Form& form, SettingsStore& settings);
 
 } // namespace varnok

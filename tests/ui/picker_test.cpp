@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <chrono>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/picker_commands.h"
 #include "core/ui_queue.h"
 #include "ui/app_rig.h"
 #include "ui/modal.h"
@@ -174,6 +176,103 @@ TEST(pick_image_template, a_choice_sets_field_and_setting_and_cancel_changes_not
         r.app->window.tab3->findChild<QPushButton*>("Browse...")->click();
     }
     EXPECT_EQ(r.app->form.template_path_var.get(), path);
+}
+
+// Where the desktop's presses and the pointer cannot be observed, the point is taken on a
+// full-screen still image of the screen.
+platform::ScreenCapture still_screen_with_red_at(int x, int y) {
+    return {
+        .capture =
+            [x, y](platform::ScreenImage& into) {
+                into.width = 200;
+                into.height = 100;
+                into.stride = 200 * 4;
+                into.bgrx.assign(into.stride * 100, 0x80);
+                std::uint8_t* p = into.bgrx.data() + y * into.stride + x * 4;
+                p[0] = 0, p[1] = 0, p[2] = 255;
+                return true;
+            },
+        .capture_area = {},
+        .pixel = {},
+    };
+}
+
+// Runs `act` on the overlay once it is shown.
+void on_overlay(QTimer& poll, std::function<void(QWidget*)> act) {
+    QObject::connect(&poll, &QTimer::timeout, [&poll, act] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "pick_overlay" && w->isVisible()) {
+                poll.stop();
+                act(w);
+                return;
+            }
+    });
+    poll.start(10);
+}
+
+TEST(pick_on_overlay, a_press_gives_the_location_and_escape_changes_nothing) {
+    Form form;
+    QWidget parent;
+    std::string box;
+    {
+        ModalAnswers dialogs = answer_modals({box_then(&box)});
+        QTimer poll;
+        on_overlay(poll,
+                   [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(123, 45)); });
+        pick_location_on_overlay(&parent, form, still_screen_with_red_at(0, 0));
+    }
+    EXPECT_EQ(box, "Pick location|Click on the desired point after closing this message.");
+    EXPECT_EQ(form.pos_x_var.get(), "123");
+    EXPECT_EQ(form.pos_y_var.get(), "45");
+    EXPECT_TRUE(form.pos_pick_var.get());
+
+    form.pos_pick_var.set(false);
+    {
+        ModalAnswers dialogs = answer_modals({box_then(&box)});
+        QTimer poll;
+        on_overlay(poll, [](QWidget* w) {
+            QTest::mouseMove(w, QPoint(10, 10));
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        pick_location_on_overlay(&parent, form, still_screen_with_red_at(0, 0));
+    }
+    EXPECT_EQ(form.pos_x_var.get(), "123");
+    EXPECT_EQ(form.pos_y_var.get(), "45");
+    EXPECT_FALSE(form.pos_pick_var.get());
+}
+
+TEST(pick_on_overlay, the_colour_is_the_still_screens_where_the_pointer_ends) {
+    Form form;
+    QWidget parent;
+    QLabel swatch;
+    std::string box;
+    {
+        ModalAnswers dialogs = answer_modals({box_then(&box)});
+        QTimer poll;
+        on_overlay(poll, [](QWidget* w) {
+            QTest::mouseMove(w, QPoint(50, 50));
+            QTest::mouseMove(w, QPoint(17, 9));
+        });
+        pick_color_on_overlay(&parent, form, &swatch, still_screen_with_red_at(17, 9), 300);
+    }
+    EXPECT_EQ(box, "Pick color|You have 3 seconds after closing to position the cursor.");
+    EXPECT_EQ(form.color_x_var.get(), "17");
+    EXPECT_EQ(form.color_y_var.get(), "9");
+    EXPECT_EQ(form.color_hex_var.get(), "#ff0000");
+    EXPECT_EQ(swatch.palette().color(QPalette::Window), QColor("#ff0000"));
+
+    // Escape during the wait: the form keeps what it had.
+    {
+        ModalAnswers dialogs = answer_modals({box_then(&box)});
+        QTimer poll;
+        on_overlay(poll, [](QWidget* w) {
+            QTest::mouseMove(w, QPoint(50, 50));
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        pick_color_on_overlay(&parent, form, &swatch, still_screen_with_red_at(17, 9), 20000);
+    }
+    EXPECT_EQ(form.color_x_var.get(), "17");
+    EXPECT_EQ(form.color_hex_var.get(), "#ff0000");
 }
 
 } // namespace

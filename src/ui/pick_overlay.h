@@ -1,0 +1,21 @@
+// Picking a point where the desktop's presses and the pointer cannot be observed (a
+// Wayland compositor tells a program neither): a full-screen window shows a still image
+// of the screen, and what the user does on it gives the point.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+
+#include <optional>
+
+namespace varnok {
+
+// Shows `shot` (the whole screen, in the mouse controller's coordinates) full-screen and
+// waits for a press on it: its point. Escape, or the window closed, gives nothing.
+std::optional<QPoint> press_on_overlay(const QImage& shot);
+
+// Shows `shot` full-screen for `ms` and gives where the pointer was over it at the end
+// (nothing when it never came over it). Escape ends the wait at once with nothing.
+std::optional<QPoint> pointer_on_overlay_after(const QImage& shot, int ms);
+
+} // namespace varnok
