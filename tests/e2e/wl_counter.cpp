@@ -6,7 +6,9 @@
 //   motion <x> <y>
 //   key <evdev-code> <ms>              a key press
 // Positions are the window's, which are the layout's while it is full-screen on the first
-// output. Usage: wl_counter [--color RRGGBB] [--picture FILE.ppm X Y]
+// output. Usage: wl_counter [--tiled] [--color RRGGBB] [--picture FILE.ppm X Y]
+// With --tiled it is an ordinary window (the compositor places it; floating windows can
+// be over it).
 #include <wayland-client.h>
 #include <xdg-shell.h>
 
@@ -239,8 +241,11 @@ const wl_registry_listener kRegistryListener = {.global = on_global,
 
 int main(int argc, char** argv) {
     Counter c;
+    bool fullscreen = true;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--color") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--tiled") == 0) {
+            fullscreen = false;
+        } else if (std::strcmp(argv[i], "--color") == 0 && i + 1 < argc) {
             c.color = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 16));
         } else if (std::strcmp(argv[i], "--picture") == 0 && i + 3 < argc) {
             if (!read_ppm(argv[i + 1], c.picture)) {
@@ -251,7 +256,8 @@ int main(int argc, char** argv) {
             c.picture.y = std::atoi(argv[i + 3]);
             i += 3;
         } else {
-            std::fprintf(stderr, "usage: wl_counter [--color RRGGBB] [--picture FILE.ppm X Y]\n");
+            std::fprintf(stderr,
+                         "usage: wl_counter [--tiled] [--color RRGGBB] [--picture FILE.ppm X Y]\n");
             return 2;
         }
     }
@@ -273,7 +279,8 @@ int main(int argc, char** argv) {
     c.toplevel = xdg_surface_get_toplevel(c.xsurface);
     xdg_toplevel_add_listener(c.toplevel, &kToplevelListener, &c);
     xdg_toplevel_set_title(c.toplevel, "varnok-wl-counter");
-    xdg_toplevel_set_fullscreen(c.toplevel, nullptr);
+    if (fullscreen)
+        xdg_toplevel_set_fullscreen(c.toplevel, nullptr);
     wl_surface_commit(c.surface);
     while (wl_display_dispatch(d) >= 0) {
     }

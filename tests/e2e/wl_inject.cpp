@@ -6,6 +6,9 @@
 //                       first with "layout W H"; 1280 720 when not)
 //     click [BUTTON]    a press and release (1 left, 2 middle, 3 right; 1 when not given)
 //     sleep MS
+// With --stdin it keeps its devices and takes one line of steps at a time from standard
+// input, answering "done" (or "failed") to each: a device made anew for each step can
+// act where the pointer was before.
 #include <virtual-keyboard.h>
 #include <virtual-pointer.h>
 #include <wayland-client.h>
@@ -15,7 +18,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -79,33 +85,21 @@ void make_keyboard(Inject& in, wl_display* d) {
     close(fd);
     std::free(text);
     wl_display_roundtrip(d);
+    usleep(250 * 1000);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    wl_display* d = wl_display_connect(nullptr);
-    if (!d) {
-        std::fprintf(stderr, "wl_inject: cannot connect to the compositor\n");
-        return 1;
-    }
-    Inject in;
-    wl_registry* reg = wl_display_get_registry(d);
-    wl_registry_add_listener(reg, &kRegistry, &in);
-    wl_display_roundtrip(d);
-    if (!in.seat || !in.pointers || !in.keyboards) {
-        std::fprintf(stderr, "wl_inject: no virtual pointer or keyboard here\n");
-        return 1;
-    }
-    uint32_t width = 1280, height = 720;
+// Runs the steps args[1..argc); 0 when all were done.
+int run_steps(Inject& in, wl_display* d, int argc, const std::vector<std::string>& args,
+              uint32_t& width, uint32_t& height) {
     for (int i = 1; i < argc; ++i) {
-        const std::string step = argv[i];
+        const std::string step = args[i];
+        // A missing argument reads as empty: 0 for a number, no key for a name.
         auto arg = [&]() -> const char* {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "wl_inject: %s needs an argument\n", step.c_str());
-                std::exit(2);
+                return "";
             }
-            return argv[++i];
+            return args[++i].c_str();
         };
         if (step == "layout") {
             width = static_cast<uint32_t>(std::atoi(arg()));
@@ -134,9 +128,9 @@ int main(int argc, char** argv) {
                 zwlr_virtual_pointer_v1_motion_absolute(in.pointer, now_ms(), x, y, width, height);
             } else {
                 uint32_t button = 0x110;
-                if (i + 1 < argc && std::strlen(argv[i + 1]) == 1 && argv[i + 1][0] >= '1' &&
-                    argv[i + 1][0] <= '3') {
-                    const int b = argv[++i][0] - '0';
+                if (i + 1 < argc && args[i + 1].size() == 1 && args[i + 1][0] >= '1' &&
+                    args[i + 1][0] <= '3') {
+                    const int b = args[++i][0] - '0';
                     button = b == 1 ? 0x110 : b == 2 ? 0x112 : 0x111;
                 }
                 zwlr_virtual_pointer_v1_button(in.pointer, now_ms(), button, 1);
@@ -154,4 +148,36 @@ int main(int argc, char** argv) {
         wl_display_roundtrip(d);
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    wl_display* d = wl_display_connect(nullptr);
+    if (!d) {
+        std::fprintf(stderr, "wl_inject: cannot connect to the compositor\n");
+        return 1;
+    }
+    Inject in;
+    wl_registry* reg = wl_display_get_registry(d);
+    wl_registry_add_listener(reg, &kRegistry, &in);
+    wl_display_roundtrip(d);
+    if (!in.seat || !in.pointers || !in.keyboards) {
+        std::fprintf(stderr, "wl_inject: no virtual pointer or keyboard here\n");
+        return 1;
+    }
+    uint32_t width = 1280, height = 720;
+    if (argc > 1 && std::string(argv[1]) == "--stdin") {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            std::vector<std::string> args{"wl_inject"};
+            std::istringstream words(line);
+            for (std::string w; words >> w;)
+                args.push_back(w);
+            const int rc = run_steps(in, d, static_cast<int>(args.size()), args, width, height);
+            std::cout << (rc == 0 ? "done" : "failed") << std::endl;
+        }
+        return 0;
+    }
+    return run_steps(in, d, argc, std::vector<std::string>(argv, argv + argc), width, height);
 }

@@ -27,13 +27,30 @@ fail() {
     echo "--- counter, last lines:" >&2
     tail -n 8 "$COUNTER_OUT" >&2
   fi
+  # A screenshot, kept where the session's files are not removed.
+  local shot
+  shot=$(mktemp /tmp/varnok-wayland-failure.XXXXXX.png)
+  chmod 666 "$shot"
+  $AS_SWAY_USER grim "$shot" 2>/dev/null && echo "screenshot: $shot" >&2
   exit 1
 }
 
 source "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
 
 varnok() { $AS_SWAY_USER "$WL_BIN/varnok" "$@"; }
-inject() { $AS_SWAY_USER "$WL_BIN/wl_inject" "$@"; }
+# inject STEP...: input through one virtual pointer and keyboard kept for the whole test
+# (see wl_inject.cpp); returns once the compositor has taken it.
+INJ_PID=
+inject() {
+  if [ -z "$INJ_PID" ]; then
+    coproc INJ { $AS_SWAY_USER "$WL_BIN/wl_inject" --stdin 2>>"$E2E_DIR/inject.err"; }
+    E2E_PIDS+=("$INJ_PID")
+  fi
+  echo "$*" >&"${INJ[1]}"
+  local reply=
+  read -r -t 30 reply <&"${INJ[0]}" || fail "the injector did not answer: $*"
+  [ "$reply" = done ] || fail "the injector failed: $* ($(cat "$E2E_DIR/inject.err"))"
+}
 sway() { $AS_SWAY_USER swaymsg "$@"; }
 
 # write_profile NAME KEY=VALUE...: a saved profile, as the program writes them.
