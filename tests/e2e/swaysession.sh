@@ -7,7 +7,8 @@
 # bindings run as sway's user). The command gets:
 #   WAYLAND_DISPLAY, SWAYSOCK, SWAY_RUNTIME (the session's XDG_RUNTIME_DIR),
 #   SWAY_WORK (a folder that user may read, for binaries and files),
-#   SWAY_USER_HOME (that user's home and settings), and AS_SWAY_USER (a command prefix
+#   SWAY_USER_HOME (that user's home and settings), SWAY_PID (for tests that take the
+#   compositor away), and AS_SWAY_USER (a command prefix
 #   running a program as that user in the session's environment).
 # Everything started here is ended when the command returns; its exit status is kept.
 set -u
@@ -66,7 +67,7 @@ if [ -z "$socket" ] || [ -z "$ipc" ]; then
   exit 1
 fi
 export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc SWAY_RUNTIME=$work/run SWAY_WORK=$work \
-  SWAY_USER_HOME=$work/home
+  SWAY_USER_HOME=$work/home SWAY_PID=$sway_pid
 export AS_SWAY_USER="${prefix[*]} ${session_env[*]} WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc"
 for _ in $(seq 50); do
   $AS_SWAY_USER swaymsg -t get_outputs 2>/dev/null | grep -q "${size%x*}" && break

@@ -2,8 +2,8 @@
 # Clicks on a Wayland compositor (headless sway), counted by a Wayland client: runs
 # started from the command line at a fixed point and at the pointer, with and without
 # jitter; double clicks and bursts; a repeat count; anti-AFK's moves and key taps; the
-# colour and image conditions over what the counter paints; nothing on the error output
-# but the hotkeys' line.
+# colour and image conditions over what the counter paints; nothing on the error output;
+# VARNOK_BACKEND refused when it cannot be; the compositor gone ends the program.
 source "$(dirname "$0")/wl_lib.sh" "$1" "$2"
 
 # A picture for the image condition: noise, so that it is found in one place only.
@@ -27,7 +27,19 @@ write_profile colour_wait "${common[@]}" pos_pick=True pos_x=700 pos_y=600 color
 write_profile image "${common[@]}" pos_pick=True pos_x=700 pos_y=600 image_cond=True "template_path=$E2E_DIR/template.png"
 write_profile image_absent "${common[@]}" pos_pick=True pos_x=700 pos_y=600 image_cond=True "template_path=$E2E_DIR/absent.png"
 
-start_varnok
+# VARNOK_BACKEND: a backend that cannot start, or no backend at all, is one line and
+# status 1; "wayland" is what runs below.
+forced() { # VALUE EXPECTED-PART
+  local rc=0
+  $AS_SWAY_USER VARNOK_BACKEND="$1" "$WL_BIN/varnok" >/dev/null 2>"$E2E_DIR/forced.err" || rc=$?
+  [ "$rc" -eq 1 ] || fail "VARNOK_BACKEND=$1: status $rc"
+  [ "$(grep -c . "$E2E_DIR/forced.err")" -eq 1 ] && grep -q "$2" "$E2E_DIR/forced.err" ||
+    { cat "$E2E_DIR/forced.err"; fail "VARNOK_BACKEND=$1: not the one line expected"; }
+}
+forced x11 "cannot start: cannot open the X display"
+forced gtk 'cannot start: VARNOK_BACKEND must be x11 or wayland, not "gtk"'
+
+start_varnok VARNOK_BACKEND=wayland
 start_counter --color 20c040 --picture "$E2E_DIR/picture.ppm" 900 300
 
 # presses_all_at X Y TOLERANCE: every press so far within TOLERANCE of (X, Y).
@@ -118,8 +130,19 @@ sleep 1.5
 varnok --stop >/dev/null
 wait_for 5 status_is Stopped || fail "image absent: --stop did not stop"
 
-# Nothing on the error output but the hotkeys' line.
-grep -v 'global hotkeys' "$E2E_DIR/varnok.err" | grep . && fail "unexpected lines on the error output"
-varnok --quit >/dev/null
-wait "$VARNOK_PID"
-echo "ok: clicks, conditions and anti-AFK on a Wayland compositor"
+# Nothing on the error output (sway binds the hotkeys: no line for them either).
+grep . "$E2E_DIR/varnok.err" && fail "unexpected lines on the error output"
+
+# 8. The compositor goes away during a run: one line, status 1, as for a lost X server.
+: >"$COUNTER_OUT"
+use_profile fixed
+varnok --toggle >/dev/null
+wait_for 5 presses_at_least 3 || fail "no run before the compositor went"
+kill -9 "$SWAY_PID"
+rc=0
+wait "$VARNOK_PID" || rc=$?
+[ "$rc" -eq 1 ] || fail "the compositor gone: status $rc"
+[ "$(grep -c . "$E2E_DIR/varnok.err")" -eq 1 ] &&
+  grep -q "lost the connection to the Wayland compositor" "$E2E_DIR/varnok.err" ||
+  fail "the compositor gone: not the one line"
+echo "ok: clicks, conditions and anti-AFK on a Wayland compositor; its loss ends the run"
