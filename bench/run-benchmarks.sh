@@ -14,3 +14,4 @@ tests/e2e/xsession.sh --size 1920x1080 -- bash bench/gate_peers.sh "$build" 10
 tests/e2e/xsession.sh -- bash bench/macro_import.sh "$build"
 tests/e2e/xsession.sh --size 1920x1080 -- bash bench/live_screen.sh "$build" 10
 tests/e2e/xsession.sh -- bash bench/startup_time.sh "$build" 10
+tests/e2e/swaysession.sh --size 1920x1080 -- bash bench/wayland_rates.sh "$build" 12

@@ -15,8 +15,7 @@ using namespace varnok::platform;
 
 namespace {
 
-template <typename F>
-void measure(const char* name, int n, F take) {
+template <typename F> void measure(const char* name, int n, F take) {
     std::vector<double> ms;
     for (int i = 0; i < n; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -24,8 +23,9 @@ void measure(const char* name, int n, F take) {
             std::printf("%s: the capture failed\n", name);
             std::exit(1);
         }
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                         .count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
     }
     std::sort(ms.begin(), ms.end());
     std::printf("%-28s median %6.2f ms  p90 %6.2f ms  (%d captures)\n", name, ms[ms.size() / 2],
