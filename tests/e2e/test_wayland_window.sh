@@ -33,7 +33,9 @@ close_box() { # TITLE: the box is there; Return answers it
   inject key Return
   wait_for 10 eval "! box_shown '$1'" || fail "the \"$1\" box stayed"
 }
-overlay_shown() { sway -t get_tree | grep -q '"name": "Varnok pick"'; }
+# The pick window, once it covers the screen (it is mapped first, made full-screen next).
+overlay_shown() { fullscreen_window "Varnok pick"; }
+overlay_gone() { ! sway -t get_tree | grep -q '"name": "Varnok pick"'; }
 type_text() { local i; for ((i = 0; i < ${#1}; i++)); do inject key "${1:i:1}"; done; }
 save_profile() { # NAME
   page AutoClicker
@@ -50,7 +52,7 @@ at 322 289 # Pick (F2)
 close_box "Pick location"
 wait_for 10 overlay_shown || fail "no full-screen pick window"
 at 1000 300
-wait_for 5 eval '! overlay_shown' || fail "the pick window stayed after the press"
+wait_for 5 overlay_gone || fail "the pick window stayed after the press"
 
 # 2. Colour: the pointer over the counter when the 3 s end.
 place
@@ -59,8 +61,8 @@ at 281 110 # Pick (F3)
 close_box "Pick color"
 wait_for 10 overlay_shown || fail "no full-screen pick window for the colour"
 inject layout 1280 1024 move 900 500
-sleep 4
-overlay_shown && fail "the colour's pick window stayed after its wait"
+sleep 3
+wait_for 5 overlay_gone || fail "the colour's pick window stayed after its wait"
 
 # 3. Escape on the location's pick window keeps the form.
 place
@@ -69,7 +71,7 @@ at 322 289
 close_box "Pick location"
 wait_for 10 overlay_shown || fail "no pick window the second time"
 inject layout 1280 1024 move 700 700 key Escape
-wait_for 5 eval '! overlay_shown' || fail "Escape did not end the pick"
+wait_for 5 overlay_gone || fail "Escape did not end the pick"
 
 place
 save_profile picked

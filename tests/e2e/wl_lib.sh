@@ -38,6 +38,18 @@ fail() {
 source "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
 
 varnok() { $AS_SWAY_USER "$WL_BIN/varnok" "$@"; }
+# fullscreen_window TITLE: a window of that title is shown full-screen.
+fullscreen_window() {
+  sway -t get_tree | /usr/bin/python3 -c '
+import json, sys
+def walk(n):
+    if n.get("name") == sys.argv[1] and n.get("fullscreen_mode") == 1 and n.get("visible"):
+        sys.exit(0)
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c)
+walk(json.load(sys.stdin))
+sys.exit(1)' "$1"
+}
 # inject STEP...: input through one virtual pointer and keyboard kept for the whole test
 # (see wl_inject.cpp); returns once the compositor has taken it.
 INJ_PID=
