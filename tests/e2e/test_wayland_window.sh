@@ -2,7 +2,8 @@
 # The window on a Wayland compositor, used as a user would (with a virtual pointer and
 # keyboard): the location and colour pickers take their point on the full-screen still
 # image, Escape keeps the form; "Save Profile" shows what they took; a run clicks at the
-# picked point; "Record" says that recording needs an X11 session.
+# picked point; "Record" says that recording needs an X11 session; an imported macro plays
+# through the virtual pointer.
 source "$(dirname "$0")/wl_lib.sh" "$1" "$2"
 
 start_varnok
@@ -36,7 +37,18 @@ close_box() { # TITLE: the box is there; Return answers it
 # The pick window, once it covers the screen (it is mapped first, made full-screen next).
 overlay_shown() { fullscreen_window "Varnok pick"; }
 overlay_gone() { ! sway -t get_tree | grep -q '"name": "Varnok pick"'; }
-type_text() { local i; for ((i = 0; i < ${#1}; i++)); do inject key "${1:i:1}"; done; }
+type_text() { # TEXT: lower-case letters, digits, '/', '.', '-'
+  local i c
+  for ((i = 0; i < ${#1}; i++)); do
+    c=${1:i:1}
+    case "$c" in
+      /) c=slash ;;
+      .) c=period ;;
+      -) c=minus ;;
+    esac
+    inject key "$c"
+  done
+}
 save_profile() { # NAME
   page AutoClicker
   at 81 384 # Save Profile
@@ -94,7 +106,32 @@ close_box Error
 grep -q "cannot record: no Wayland protocol" "$E2E_DIR/varnok.err" || fail "no line for Record"
 at 1000 600
 at 1000 650
+
+# 6. An imported macro plays its presses at their positions and with their delays.
+mdir=/tmp/varnokwl$$
+mkdir -p "$mdir"
+chmod 755 "$mdir"
+printf '%s' '[{"type": "click", "x": 900, "y": 200, "button": "left", "delay": 0},
+ {"type": "click", "x": 1100, "y": 600, "button": "left", "delay": 400},
+ {"type": "click", "x": 950, "y": 800, "button": "right", "delay": 200}]' >"$mdir/m.json"
+chmod 644 "$mdir/m.json"
+place
+page Macros
+at 162 289 # Import
+wait_for 10 box_shown Open || { rm -rf "$mdir"; fail "no file dialog for Import"; }
+type_text "$mdir/m.json"
+inject key Return
+close_box Import
+rm -rf "$mdir"
+: >"$COUNTER_OUT"
+at 252 84 # Play
+wait_for 10 presses_at_least 3 || fail "the macro played $(press_count) of its 3 presses"
+grep '^press' "$COUNTER_OUT" | awk 'NR == 1 && !($2 == 1 && $3 == 900 && $4 == 200) { bad = 1 }
+  NR == 2 && !($2 == 1 && $3 == 1100 && $4 == 600 && $5 - t >= 380) { bad = 1 }
+  NR == 3 && !($2 == 3 && $3 == 950 && $4 == 800 && $5 - t >= 180) { bad = 1 }
+  { t = $5 } END { exit (NR != 3 || bad) }' ||
+  { grep '^press' "$COUNTER_OUT"; fail "the macro's presses are not where and when it says"; }
 varnok --quit >/dev/null
 wait "$VARNOK_PID"
 [ "$(grep -c . "$E2E_DIR/varnok.err")" -eq 1 ] || fail "more than Record's line on the error output"
-echo "ok: pickers on the still screen, Save Profile, Record's refusal on a Wayland compositor"
+echo "ok: pickers on the still screen, Save Profile, Record's refusal, a macro played on a Wayland compositor"
