@@ -5,7 +5,7 @@
 # Sway will not run as root: under root it runs as "nobody", and so must every client
 # that talks to the program it starts (the program answers its own user only, and sway's
 # bindings run as sway's user). The command gets:
-#   WAYLAND_DISPLAY, SWAYSOCK, SWAY_RUNTIME (the session's XDG_RUNTIME_DIR),
+#   WAYLAND_DISPLAY, SWAYSOCK, XDG_RUNTIME_DIR and SWAY_RUNTIME (the session's),
 #   SWAY_WORK (a folder that user may read, for binaries and files),
 #   SWAY_USER_HOME (that user's home and settings), SWAY_PID (for tests that take the
 #   compositor away), and AS_SWAY_USER (a command prefix
@@ -66,7 +66,7 @@ if [ -z "$socket" ] || [ -z "$ipc" ]; then
   cat "$work/sway.log" >&2
   exit 1
 fi
-export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc SWAY_RUNTIME=$work/run SWAY_WORK=$work \
+export WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc XDG_RUNTIME_DIR=$work/run SWAY_RUNTIME=$work/run SWAY_WORK=$work \
   SWAY_USER_HOME=$work/home SWAY_PID=$sway_pid
 export AS_SWAY_USER="${prefix[*]} ${session_env[*]} WAYLAND_DISPLAY=$socket SWAYSOCK=$ipc"
 for _ in $(seq 50); do

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -142,6 +143,17 @@ const wl_registry_listener kRegistryListener = {
 
 bool fail_line_said = false;
 
+// libwayland's own words for a protocol error, kept for our one line instead of printed.
+thread_local std::string library_said;
+
+void keep_library_message(const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    library_said = text;
+    while (!library_said.empty() && library_said.back() == '\n')
+        library_said.pop_back();
+}
+
 std::unique_ptr<WaylandConnection> connect(std::string& error) {
     auto c = std::make_unique<WaylandConnection>();
     c->display = wl_display_connect(nullptr);
@@ -207,6 +219,7 @@ void wayland_connection_lost() {
 }
 
 bool wayland_init(std::string& error) {
+    wl_log_set_handler_client(keep_library_message);
     auto c = connect(error);
     if (!c)
         return false;
@@ -259,8 +272,8 @@ bool connection_failed(WaylandConnection& c) {
     const wl_interface* iface = nullptr;
     std::uint32_t id = 0;
     const std::uint32_t what = wl_display_get_protocol_error(c.display, &iface, &id);
-    std::fprintf(stderr, "varnok: Wayland protocol error %u on %s; connecting again\n", what,
-                 iface ? iface->name : "the display");
+    std::fprintf(stderr, "varnok: Wayland protocol error %u on %s (%s); connecting again\n", what,
+                 iface ? iface->name : "the display", library_said.c_str());
     c.broken = true;
     return false;
 }

@@ -1,0 +1,94 @@
+// The Wayland backend on a real compositor (headless sway): a capture of an area holds
+// the same pixels as that part of a whole capture; an area off the layout is refused; a
+// protocol error on a thread's connection is said in one line, and that thread's next
+// call works on a new connection. Runs beside a compositor:
+//   swaysession.sh -- wayland_reconnect
+#include <wayland-client.h>
+
+#include <virtual-keyboard.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/wayland/wl_capture.h"
+#include "platform/wayland/wl_common.h"
+#include "platform/wayland/wl_input.h"
+
+using namespace varnok::platform;
+
+namespace {
+
+int fail(const std::string& why) {
+    std::fprintf(stderr, "FAIL: %s\n", why.c_str());
+    return 1;
+}
+
+bool same_as_part(const ScreenImage& whole, const ScreenImage& part, ScreenArea a) {
+    if (part.width != a.width || part.height != a.height)
+        return false;
+    for (int y = 0; y < a.height; ++y)
+        if (std::memcmp(whole.bgrx.data() + static_cast<std::size_t>(a.y + y) * whole.stride +
+                            static_cast<std::size_t>(a.x) * 4,
+                        part.bgrx.data() + static_cast<std::size_t>(y) * part.stride,
+                        static_cast<std::size_t>(a.width) * 4) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+int main() {
+    std::string error;
+    if (!wayland_init(error))
+        return fail("no Wayland backend: " + error);
+    ScreenCapture screen = wayland_screen_capture();
+    ScreenImage whole, part;
+    if (!screen.capture(whole) || whole.width < 200 || whole.height < 200)
+        return fail("no whole capture");
+    const ScreenArea area{.x = 37, .y = 51, .width = 70, .height = 45};
+    if (!screen.capture_area(part, area) || !same_as_part(whole, part, area))
+        return fail("an area differs from that part of the whole screen");
+    if (screen.capture_area(part, {.x = whole.width - 10, .y = 0, .width = 20, .height = 20}))
+        return fail("an area off the layout was captured");
+    if (!screen.pixel(5, 5) || screen.pixel(whole.width, 0))
+        return fail("pixel reads: inside refused or outside answered");
+
+    // A key on a virtual keyboard that has no keymap yet is a protocol error. What is said
+    // about it is caught from the error output.
+    std::fflush(stderr);
+    FILE* said = std::tmpfile();
+    const int saved = dup(STDERR_FILENO);
+    dup2(fileno(said), STDERR_FILENO);
+    WaylandConnection* c = thread_wayland();
+    zwp_virtual_keyboard_v1* k =
+        zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(c->keyboard_manager, c->seat);
+    zwp_virtual_keyboard_v1_key(k, wayland_time_ms(), 30, 1);
+    if (wayland_roundtrip(*c))
+        return fail("the protocol error went unnoticed");
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    std::rewind(said);
+    std::string text;
+    for (int ch; (ch = std::fgetc(said)) != EOF;)
+        text += static_cast<char>(ch);
+    if (std::count(text.begin(), text.end(), '\n') != 1 ||
+        text.find("varnok: Wayland protocol error 0 on zwp_virtual_keyboard_v1") != 0 ||
+        text.find("keymap") == std::string::npos)
+        return fail("not one line for the protocol error: " + text);
+    if (!c->broken)
+        return fail("the connection was not marked broken");
+    zwp_virtual_keyboard_v1_destroy(k);
+    WaylandConnection* again = thread_wayland();
+    if (!again || again->broken)
+        return fail("no new connection after the protocol error");
+    if (!screen.capture(whole))
+        return fail("no capture on the new connection");
+    wayland_mouse().set_position({100, 100});
+    wayland_mouse().click(Button::left);
+    std::puts("ok: areas and pixels; a protocol error said, and the next call works");
+    return 0;
+}
