@@ -1,7 +1,8 @@
 // The Wayland backend on a real compositor (headless sway): a capture of an area holds
 // the same pixels as that part of a whole capture; an area off the layout is refused; a
 // protocol error on a thread's connection is said in one line, and that thread's next
-// call works on a new connection. Runs beside a compositor:
+// call works on a new connection; an output added is taken in by the next capture, and
+// moves past the layout are clamped to it. Runs beside a compositor:
 //   swaysession.sh -- wayland_reconnect
 #include <wayland-client.h>
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -89,6 +91,23 @@ int main() {
         return fail("no capture on the new connection");
     wayland_mouse().set_position({100, 100});
     wayland_mouse().click(Button::left);
-    std::puts("ok: areas and pixels; a protocol error said, and the next call works");
+
+    // An output added: the next capture takes it in. (Taking one away cannot be shown
+    // here: this sway cannot unplug a headless output, and a disabled one keeps its
+    // global and its place.)
+    const int width = whole.width;
+    if (std::system("swaymsg -q create_output") != 0)
+        return fail("swaymsg create_output");
+    bool grew = false;
+    for (int i = 0; i < 50 && !grew; ++i) {
+        grew = screen.capture(whole) && whole.width > width;
+        if (!grew)
+            usleep(100 * 1000);
+    }
+    if (!grew)
+        return fail("the capture did not take in the added output");
+    wayland_mouse().set_position({whole.width + 500, 10}); // past the layout: clamped
+    wayland_mouse().click(Button::left);
+    std::puts("ok: areas and pixels; a protocol error said, the next call works; an output added");
     return 0;
 }

@@ -72,10 +72,12 @@ Rect intersect(Rect a, Rect b) {
     return {.x = x0, .y = y0, .w = x1 - x0, .h = y1 - y0};
 }
 
+enum class CopyResult { copied, refused, failed };
+
 // Copies the part `part` (box coordinates) of output `o` into `into`, whose (0, 0) is the
-// box point `origin`.
-bool copy_part(WaylandConnection& c, const WaylandOutput& o, Rect out_rect, Rect part, Point origin,
-               ScreenImage& into) {
+// box point `origin`. "refused": the compositor said the copy failed.
+CopyResult copy_part(WaylandConnection& c, const WaylandOutput& o, Rect out_rect, Rect part,
+                     Point origin, ScreenImage& into) {
     Frame f;
     zwlr_screencopy_frame_v1* frame = zwlr_screencopy_manager_v1_capture_output_region(
         c.screencopy, 0, o.output, static_cast<std::int32_t>(part.x - out_rect.x),
@@ -130,46 +132,62 @@ bool copy_part(WaylandConnection& c, const WaylandOutput& o, Rect out_rect, Rect
     if (buffer)
         wl_buffer_destroy(buffer);
     zwlr_screencopy_frame_v1_destroy(frame);
-    return ok;
+    return ok ? CopyResult::copied : f.failed ? CopyResult::refused : CopyResult::failed;
 }
 
 // The box area `want` into `into`; false when the compositor cannot be reached, the area
 // is not wholly inside the layout box or a copy fails. Parts of the box no output covers
-// are black.
+// are black. An output the compositor will not copy (disabled) is left out, and the
+// capture made again without it.
 bool capture_rect(ScreenImage& into, const ScreenArea* want) {
     WaylandConnection* c = thread_wayland();
     if (!c || !wayland_roundtrip(*c))
         return false;
-    // An output just added: its layout comes with one more round trip.
-    const bool all_known = std::all_of(c->outputs.begin(), c->outputs.end(),
-                                       [](const auto& o) { return o->logical_known || !o->xdg; });
-    if (!all_known && !wayland_roundtrip(*c))
-        return false;
-    const LayoutBox box = layout_box(*c);
-    if (box.width <= 0 || box.height <= 0)
-        return false;
-    Rect area{.x = 0, .y = 0, .w = box.width, .h = box.height};
-    if (want) {
-        if (want->width <= 0 || want->height <= 0 || want->x < 0 || want->y < 0 ||
-            want->x + want->width > box.width || want->y + want->height > box.height)
-            return false;
-        area = {.x = want->x, .y = want->y, .w = want->width, .h = want->height};
-    }
-    into.width = static_cast<int>(area.w);
-    into.height = static_cast<int>(area.h);
-    into.stride = static_cast<std::size_t>(area.w) * 4;
-    into.bgrx.assign(into.stride * static_cast<std::size_t>(area.h), 0);
-    for (const auto& o : c->outputs) {
-        const std::int64_t w = o->logical_known ? o->width : o->mode_width;
-        const std::int64_t h = o->logical_known ? o->height : o->mode_height;
-        const Rect out_rect{.x = o->x - box.x, .y = o->y - box.y, .w = w, .h = h};
-        const Rect part = intersect(area, out_rect);
-        if (part.w == 0)
-            continue;
-        if (!copy_part(*c, *o, out_rect, part, {area.x, area.y}, into))
+    if (c->outputs_added) { // an output just added: its place comes with one more round trip
+        c->outputs_added = false;
+        if (!wayland_roundtrip(*c))
             return false;
     }
-    return true;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const LayoutBox box = layout_box(*c);
+        if (box.width <= 0 || box.height <= 0)
+            return false;
+        Rect area{.x = 0, .y = 0, .w = box.width, .h = box.height};
+        if (want) {
+            if (want->width <= 0 || want->height <= 0 || want->x < 0 || want->y < 0 ||
+                want->x + want->width > box.width || want->y + want->height > box.height)
+                return false;
+            area = {.x = want->x, .y = want->y, .w = want->width, .h = want->height};
+        }
+        into.width = static_cast<int>(area.w);
+        into.height = static_cast<int>(area.h);
+        into.stride = static_cast<std::size_t>(area.w) * 4;
+        into.bgrx.assign(into.stride * static_cast<std::size_t>(area.h), 0);
+        bool refused = false, done = true;
+        for (const auto& o : c->outputs) {
+            const std::optional<OutputRect> r = output_rect(*c, *o);
+            if (!r)
+                continue;
+            const Rect out_rect{
+                .x = r->x - box.x, .y = r->y - box.y, .w = r->width, .h = r->height};
+            const Rect part = intersect(area, out_rect);
+            if (part.w == 0)
+                continue;
+            const CopyResult result = copy_part(*c, *o, out_rect, part, {area.x, area.y}, into);
+            if (result == CopyResult::refused) {
+                o->cannot_copy = true;
+                refused = true;
+            } else if (result == CopyResult::failed) {
+                done = false;
+                break;
+            }
+        }
+        if (!done)
+            return false;
+        if (!refused)
+            return true;
+    }
+    return false;
 }
 
 } // namespace

@@ -24,6 +24,7 @@ void on_xdg_position(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y
     auto* o = static_cast<WaylandOutput*>(data);
     o->x = x;
     o->y = y;
+    o->cannot_copy = false;
 }
 
 void on_xdg_size(void* data, zxdg_output_v1*, std::int32_t w, std::int32_t h) {
@@ -31,6 +32,7 @@ void on_xdg_size(void* data, zxdg_output_v1*, std::int32_t w, std::int32_t h) {
     o->width = w;
     o->height = h;
     o->logical_known = true;
+    o->cannot_copy = false;
 }
 
 void on_xdg_done(void*, zxdg_output_v1*) {}
@@ -101,6 +103,7 @@ void on_global(void* data, wl_registry* registry, std::uint32_t name, const char
         wl_output_add_listener(o->output, &kOutputListener, o.get());
         watch_output(*c, *o);
         c->outputs.push_back(std::move(o));
+        c->outputs_added = true;
     } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
         c->xdg_outputs =
             static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
@@ -321,20 +324,32 @@ bool wayland_dispatch_until(WaylandConnection& c, const std::function<bool()>& d
     return true;
 }
 
+std::optional<OutputRect> output_rect(const WaylandConnection& c, const WaylandOutput& o) {
+    if (o.cannot_copy)
+        return std::nullopt;
+    if (c.xdg_outputs) {
+        if (!o.logical_known || o.width <= 0 || o.height <= 0)
+            return std::nullopt;
+        return OutputRect{.x = o.x, .y = o.y, .width = o.width, .height = o.height};
+    }
+    if (o.mode_width <= 0 || o.mode_height <= 0)
+        return std::nullopt;
+    return OutputRect{.x = o.x, .y = o.y, .width = o.mode_width, .height = o.mode_height};
+}
+
 LayoutBox layout_box(const WaylandConnection& c) {
     bool first = true;
     std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (const auto& o : c.outputs) {
-        const std::int64_t w = o->logical_known ? o->width : o->mode_width;
-        const std::int64_t h = o->logical_known ? o->height : o->mode_height;
-        if (w <= 0 || h <= 0)
+        const std::optional<OutputRect> r = output_rect(c, *o);
+        if (!r)
             continue;
         if (first) {
-            x0 = o->x, y0 = o->y, x1 = o->x + w, y1 = o->y + h;
+            x0 = r->x, y0 = r->y, x1 = r->x + r->width, y1 = r->y + r->height;
             first = false;
         } else {
-            x0 = std::min<std::int64_t>(x0, o->x), y0 = std::min<std::int64_t>(y0, o->y);
-            x1 = std::max<std::int64_t>(x1, o->x + w), y1 = std::max<std::int64_t>(y1, o->y + h);
+            x0 = std::min(x0, r->x), y0 = std::min(y0, r->y);
+            x1 = std::max(x1, r->x + r->width), y1 = std::max(y1, r->y + r->height);
         }
     }
     return {.x = x0, .y = y0, .width = x1 - x0, .height = y1 - y0};
