@@ -149,6 +149,13 @@ Files:
   The running Varnok takes commands on a socket in $XDG_RUNTIME_DIR (or, where that
   is unset, in /tmp/varnok-UID, a folder of the user's own); only the same user gets in.
 
+Environment:
+  VARNOK_BACKEND  x11 or wayland: how clicks, keys and the screen are reached. When
+                  unset, a Wayland compositor that offers the virtual pointer and screen
+                  copy (sway, Hyprland, river, ...) is used directly, anything else
+                  through X11. On sway, F6, F7 and F8 are bound to --toggle, --stop and
+                  --stealth while Varnok runs; elsewhere in Wayland, bind them yourself.
+
 Exit status:
   0  done
   1  Varnok is not running, or the command was refused or failed

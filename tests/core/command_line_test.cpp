@@ -110,7 +110,8 @@ TEST(command_line, help_names_every_option_and_the_exit_codes) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
         EXPECT_NE(std::string(kUsageLine).find(option), std::string::npos) << option;
     }
-    for (const char* line : {"  0  ", "  1  ", "  2  ", "Varnok.ini", "XDG_RUNTIME_DIR"})
+    for (const char* line :
+         {"  0  ", "  1  ", "  2  ", "Varnok.ini", "XDG_RUNTIME_DIR", "VARNOK_BACKEND"})
         EXPECT_NE(help.find(line), std::string::npos) << line;
     EXPECT_EQ(version_text().rfind("Varnok 1.2 (build ", 0), 0u);
 }
