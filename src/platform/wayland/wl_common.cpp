@@ -157,13 +157,17 @@ void keep_library_message(const char* format, va_list args) {
         library_said.pop_back();
 }
 
+// Why the last connect failed (errno of the connection attempt; 0 for other reasons).
+thread_local int connect_errno = 0;
+
 std::unique_ptr<WaylandConnection> connect(std::string& error) {
     auto c = std::make_unique<WaylandConnection>();
     c->display = wl_display_connect(nullptr);
+    connect_errno = c->display ? 0 : errno;
     if (!c->display) {
         const char* name = std::getenv("WAYLAND_DISPLAY");
         error = std::string("cannot connect to the Wayland compositor \"") + (name ? name : "") +
-                "\": " + std::strerror(errno);
+                "\": " + std::strerror(connect_errno);
         return nullptr;
     }
     c->registry = wl_display_get_registry(c->display);
@@ -253,12 +257,13 @@ WaylandConnection* thread_wayland() {
         std::string error;
         c = connect(error);
         if (!c) {
+            const int why = connect_errno;
+            // Not there at all any more: as for a lost X server, with that one line only.
+            if (why == ENOENT || why == ECONNREFUSED)
+                wayland_connection_lost();
             if (!fail_line_said)
                 std::fprintf(stderr, "varnok: %s\n", error.c_str());
             fail_line_said = true;
-            // Not there at all any more: as for a lost X server.
-            if (errno == ENOENT || errno == ECONNREFUSED)
-                wayland_connection_lost();
         }
     }
     return c.get();
