@@ -26,6 +26,7 @@ class Overlay : public QWidget {
     }
 
     std::optional<QPoint> pointer;
+    std::optional<QPoint> pressed_at;
     bool pressed = false;
     bool cancelled = false;
     QEventLoop* loop = nullptr;
@@ -39,24 +40,33 @@ class Overlay : public QWidget {
     void enterEvent(QEnterEvent* e) override { note(e->position()); }
     void mouseMoveEvent(QMouseEvent* e) override { note(e->position()); }
     void mousePressEvent(QMouseEvent* e) override {
+        if (pressed || cancelled)
+            return;
         note(e->position());
+        pressed_at = pointer;
         pressed = true;
         end();
     }
     void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Escape) {
+        if (e->key() == Qt::Key_Escape && !pressed) {
             cancelled = true;
             end();
         }
     }
     void closeEvent(QCloseEvent*) override {
-        cancelled = true;
+        if (!pressed)
+            cancelled = true;
         end();
     }
 
   private:
     QPoint origin() const { return screen() ? screen()->geometry().topLeft() : QPoint(); }
-    void note(QPointF local) { pointer = origin() + local.toPoint(); }
+    // Events that come after the press or Escape (the loop ends after the batch it is
+    // in) change nothing.
+    void note(QPointF local) {
+        if (!pressed && !cancelled)
+            pointer = origin() + local.toPoint();
+    }
     void end() {
         if (loop)
             loop->quit();
@@ -85,7 +95,7 @@ std::optional<QPoint> press_on_overlay(const QImage& shot) {
     show_overlay(o, loop, [] {});
     if (o.cancelled || !o.pressed)
         return std::nullopt;
-    return o.pointer;
+    return o.pressed_at;
 }
 
 std::optional<QPoint> pointer_on_overlay_after(const QImage& shot, int ms) {

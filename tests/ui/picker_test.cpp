@@ -2,7 +2,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <chrono>
@@ -197,11 +199,14 @@ platform::ScreenCapture still_screen_with_red_at(int x, int y) {
     };
 }
 
-// Runs `act` on the overlay once it is shown.
+// Runs `act` on the overlay once it is shown over the whole screen (until then a press
+// mapped by its old place would land elsewhere).
 void on_overlay(QTimer& poll, std::function<void(QWidget*)> act) {
     QObject::connect(&poll, &QTimer::timeout, [&poll, act] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "pick_overlay" && w->isVisible()) {
+            if (w->objectName() == "pick_overlay" && w->isVisible() && w->windowHandle() &&
+                w->windowHandle()->isExposed() && w->screen() &&
+                w->geometry() == w->screen()->geometry()) {
                 poll.stop();
                 act(w);
                 return;
