@@ -7,6 +7,7 @@
 #include <xdg-output-unstable-v1.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -220,6 +221,12 @@ WaylandConnection::~WaylandConnection() {
 }
 
 void wayland_connection_lost() {
+    // Several threads can notice at once: one says it and ends the process; the others
+    // wait for that end.
+    static std::atomic<bool> said{false};
+    if (said.exchange(true))
+        for (;;)
+            pause();
     static const char line[] = "varnok: lost the connection to the Wayland compositor; ending\n";
     [[maybe_unused]] auto n = write(STDERR_FILENO, line, sizeof line - 1);
     _exit(1);
