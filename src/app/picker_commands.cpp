@@ -12,10 +12,6 @@
 namespace varnok {
 
 void pick_location(QWidget* parent, Form& form, const platform::StartMouseListener& start) {
-    if (!start) {
-        report_error("cannot pick a location: no listener for the desktop's presses");
-        return;
-    }
     QMessageBox::information(parent, "Pick location",
                              "Click on the desired point after closing this message.");
     auto press = std::make_shared<FirstPress>();

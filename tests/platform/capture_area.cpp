@@ -9,30 +9,16 @@
 #include <string>
 
 #include "platform/x11/x11_capture.h"
+#include "same_as_part.h"
 
 using namespace varnok::platform;
+using varnok::test::same_as_part;
 
 namespace {
 
 int fail(const std::string& why) {
     std::fprintf(stderr, "FAIL: %s\n", why.c_str());
     return 1;
-}
-
-// The area's rows of the whole capture against the area's capture.
-bool same_as_part(const ScreenImage& whole, const ScreenImage& part, ScreenArea a) {
-    if (part.width != a.width || part.height != a.height)
-        return false;
-    for (int y = 0; y < a.height; ++y) {
-        const std::uint8_t* w = whole.bgrx.data() +
-                                static_cast<std::size_t>(a.y + y) * whole.stride +
-                                static_cast<std::size_t>(a.x) * 4;
-        const std::uint8_t* p = part.bgrx.data() + static_cast<std::size_t>(y) * part.stride;
-        for (int x = 0; x < a.width; ++x)
-            if (std::memcmp(w + x * 4, p + x * 4, 3) != 0) // the padding byte is no colour
-                return false;
-    }
-    return true;
 }
 
 int check(Display* d) {

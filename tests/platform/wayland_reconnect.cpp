@@ -19,26 +19,16 @@
 #include "platform/wayland/wl_capture.h"
 #include "platform/wayland/wl_common.h"
 #include "platform/wayland/wl_input.h"
+#include "same_as_part.h"
 
 using namespace varnok::platform;
+using varnok::test::same_as_part;
 
 namespace {
 
 int fail(const std::string& why) {
     std::fprintf(stderr, "FAIL: %s\n", why.c_str());
     return 1;
-}
-
-bool same_as_part(const ScreenImage& whole, const ScreenImage& part, ScreenArea a) {
-    if (part.width != a.width || part.height != a.height)
-        return false;
-    for (int y = 0; y < a.height; ++y)
-        if (std::memcmp(whole.bgrx.data() + static_cast<std::size_t>(a.y + y) * whole.stride +
-                            static_cast<std::size_t>(a.x) * 4,
-                        part.bgrx.data() + static_cast<std::size_t>(y) * part.stride,
-                        static_cast<std::size_t>(a.width) * 4) != 0)
-            return false;
-    return true;
 }
 
 } // namespace

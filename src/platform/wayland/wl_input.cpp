@@ -38,15 +38,19 @@ zwlr_virtual_pointer_v1* pointer_of(WaylandConnection& c) {
     return c.pointer;
 }
 
+// This thread's connection and its virtual pointer; nothing when either cannot be had.
+zwlr_virtual_pointer_v1* this_threads_pointer(WaylandConnection*& c) {
+    c = thread_wayland();
+    return c ? pointer_of(*c) : nullptr;
+}
+
 std::uint32_t code_of(Button b) {
     return b == Button::left ? kBtnLeft : b == Button::middle ? kBtnMiddle : kBtnRight;
 }
 
 void press_release(Button b, int times) {
-    WaylandConnection* c = thread_wayland();
-    if (!c)
-        return;
-    zwlr_virtual_pointer_v1* p = pointer_of(*c);
+    WaylandConnection* c = nullptr;
+    zwlr_virtual_pointer_v1* p = this_threads_pointer(c);
     if (!p)
         return;
     for (int i = 0; i < times; ++i) {
@@ -61,10 +65,8 @@ void press_release(Button b, int times) {
 }
 
 void move_to(Point want) {
-    WaylandConnection* c = thread_wayland();
-    if (!c)
-        return;
-    zwlr_virtual_pointer_v1* p = pointer_of(*c);
+    WaylandConnection* c = nullptr;
+    zwlr_virtual_pointer_v1* p = this_threads_pointer(c);
     if (!p)
         return;
     const LayoutBox box = layout_box(*c);
@@ -81,10 +83,8 @@ void move_to(Point want) {
 }
 
 void move_by(std::int64_t dx, std::int64_t dy) {
-    WaylandConnection* c = thread_wayland();
-    if (!c)
-        return;
-    zwlr_virtual_pointer_v1* p = pointer_of(*c);
+    WaylandConnection* c = nullptr;
+    zwlr_virtual_pointer_v1* p = this_threads_pointer(c);
     if (!p)
         return;
     // Farther than any layout reaches; the compositor keeps the pointer on its outputs.
