@@ -56,7 +56,7 @@ bool expected_accepted(std::string_view line) {
     if (line.substr(0, 8) != "profile ")
         return false;
     const std::string_view name = line.substr(8);
-    if (name.empty() || !utf8(name))
+    if (!utf8(name)) // the empty name is the profile "profile_.ini"
         return false;
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7f)

@@ -33,6 +33,7 @@
 #include "core/report.h"
 #include "core/session.h"
 #include "core/ui_queue.h"
+#include "engine/image_header.h"
 #include "engine/matcher_module.h"
 #include "platform/wayland/wl_capture.h"
 #include "platform/wayland/wl_common.h"
@@ -49,6 +50,11 @@
 
 namespace varnok {
 namespace {
+
+bool is_file(const std::string& path) {
+    std::string ignored;
+    return is_regular_file(path, ignored);
+}
 
 void wire_engine_view(App& a) {
     Window* w = &a.window;
@@ -97,12 +103,12 @@ PageCommands page_commands(App& a) {
         .save_profile =
             [app] {
                 save_profile(app->window.app, app->form, app->pages.profile_listbox,
-                             app->SETTINGS_DIR);
+                             app->SETTINGS_DIRS);
             },
         .load_profile =
             [app] {
                 load_profile(app->window.app, app->form, app->pages.profile_listbox,
-                             app->SETTINGS_DIR);
+                             app->SETTINGS_DIRS);
             },
         .rec_start =
             [app] {
@@ -152,10 +158,23 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
         _exit(status);
     };
     a->BASE_DIR = base_dir;
-    a->SETTINGS_DIR = settings_dir(base_dir, folder_writable(base_dir),
+    std::string shared_why;
+    const bool base_shared = folder_shared(base_dir, shared_why);
+    a->SETTINGS_DIR = settings_dir(base_dir, folder_writable(base_dir) && !base_shared,
                                    std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    if (base_shared && folder_writable(base_dir) && a->SETTINGS_DIR != base_dir)
+        report_error("settings are saved in " + a->SETTINGS_DIR +
+                     ", not beside the program: " + shared_why);
+    a->SETTINGS_DIRS = {a->SETTINGS_DIR};
+    if (a->SETTINGS_DIR != base_dir)
+        a->SETTINGS_DIRS.push_back(base_dir);
     a->CONFIG_FILE = join_path(a->SETTINGS_DIR, "Varnok.ini");
+    // The program's own files are beside the program itself (a link to it, as a package
+    // puts on PATH, is followed), or beside the path it was started by.
     a->ICON_FILE = join_path(base_dir, "tamsel.ico");
+    if (const std::string own = executable_dir();
+        !own.empty() && !is_file(a->ICON_FILE) && is_file(join_path(own, "tamsel.ico")))
+        a->ICON_FILE = join_path(own, "tamsel.ico");
 
     Hotkeys* hotkeys = &a->hotkeys;
     a->gate.reset(new Gate{.run = a->run,
@@ -206,7 +225,7 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
         a->window,
         [a, &commands](QWidget* page) {
             build_tab1(page, a->form, commands, a->pages,
-                       [a] { refresh_profile_list(a->pages.profile_listbox, a->SETTINGS_DIR); });
+                       [a] { refresh_profile_list(a->pages.profile_listbox, a->SETTINGS_DIRS); });
         },
         [a, &commands](QWidget* page) { build_tab2(page, commands, a->pages); },
         [a, &commands](QWidget* page) { build_tab3(page, a->form, commands, a->pages); });
@@ -224,15 +243,57 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
     wire_buttons(*a);
     start_keyboard_listener(*a);
     remove_leftover_temporaries(a->SETTINGS_DIR); // from a save that was killed midway
-    load_settings(a->form, a->CONFIG_FILE);
+    // The user's own settings file when there is one, else the defaults beside the program.
+    const std::string read_from =
+        join_path(first_holding(a->SETTINGS_DIRS, "Varnok.ini"), "Varnok.ini");
+    a->CONFIG_UNREADABLE = load_settings(a->form, read_from) == SettingsRead::unreadable &&
+                           read_from == a->CONFIG_FILE;
     return *a;
 }
 
+bool save_app_settings(App& app) {
+    if (app.CONFIG_UNREADABLE) {
+        keep_unreadable_settings(app.CONFIG_FILE);
+        app.CONFIG_UNREADABLE = false;
+    }
+    return save_settings(app.form, app.CONFIG_FILE);
+}
+
 void start_when_free(App& app, std::function<void()> start) {
-    if (app.waits_holding_starts > 0)
-        app.held_starts.push_back(std::move(start));
-    else
+    if (app.waits_holding_starts == 0) {
         start();
+        return;
+    }
+    if (!app.held_starts.empty() && app.held_starts.back().first == RunControl::start)
+        return; // the start held already does it
+    app.held_starts.emplace_back(RunControl::start, std::move(start));
+}
+
+void stop_when_free(App& app) {
+    App* a = &app;
+    if (app.waits_holding_starts == 0 || app.held_starts.empty())
+        stop_clicking(*app.engine); // nothing held that it should come after
+    else
+        app.held_starts.emplace_back(RunControl::stop, [a] { stop_clicking(*a->engine); });
+}
+
+void toggle_when_free(App& app) {
+    App* a = &app;
+    auto start = [a] { start_clicking(*a->engine, a->form); };
+    if (app.waits_holding_starts == 0 || app.held_starts.empty()) {
+        if (app.run.clicking.load())
+            stop_clicking(*app.engine);
+        else
+            start_when_free(app, start);
+        return;
+    }
+    // Decided when its turn comes, after what is held before it.
+    app.held_starts.emplace_back(RunControl::toggle, [a, start] {
+        if (a->run.clicking.load())
+            stop_clicking(*a->engine);
+        else
+            start();
+    });
 }
 
 void holding_starts(App& app, const std::function<void()>& body) {
@@ -240,10 +301,10 @@ void holding_starts(App& app, const std::function<void()>& body) {
     body();
     if (--app.waits_holding_starts > 0)
         return;
-    std::vector<std::function<void()>> held;
+    std::vector<std::pair<RunControl, std::function<void()>>> held;
     held.swap(app.held_starts);
-    for (auto& start : held)
-        start();
+    for (auto& [kind, act] : held)
+        act();
 }
 
 void start_click_worker(App& app) {
@@ -345,6 +406,7 @@ int run_program(int argc, char** argv) {
     if (const std::optional<int> status = before_start(argc, argv, socket_path))
         return *status;
     keep_large_allocations();
+    limit_decoded_pixels();
     qt_default_messages = qInstallMessageHandler(on_qt_message);
     std::string error;
     const std::optional<Backend> backend =

@@ -24,13 +24,20 @@ class QSystemTrayIcon;
 
 namespace varnok {
 
+enum class RunControl { start, stop, toggle };
+
 struct App {
     bool TRAY_AVAILABLE = false;
     std::string BASE_DIR;
-    // Where Varnok.ini and the profiles live: BASE_DIR when it can be written, else the
-    // user's configuration folder.
+    // Where Varnok.ini and the profiles are saved: BASE_DIR when this user can write it
+    // and nobody else can, else the user's configuration folder.
     std::string SETTINGS_DIR;
-    std::string CONFIG_FILE;
+    // Where they are read from, in order: SETTINGS_DIR, then BASE_DIR when it is another
+    // folder (defaults beside a program the user cannot change).
+    std::vector<std::string> SETTINGS_DIRS;
+    std::string CONFIG_FILE; // the settings file saved at "Exit" (in SETTINGS_DIR)
+    // The settings file found at start-up could not be read: kept aside at the next save.
+    bool CONFIG_UNREADABLE = false;
     std::string ICON_FILE;
 
     RunState run;
@@ -67,11 +74,13 @@ struct App {
     // How the process ends after "Exit" (tests replace it).
     std::function<void(int)> end_process;
 
-    // Starts asked for by other threads (hotkeys, the scheduler) while a pick or an
+    // Starts asked for (hotkeys, the command line, the scheduler) while a pick or an
     // import waits in a nested event loop: held until the wait ends, then carried out in
-    // order, so that a run never clicks into a pick (UI thread only).
+    // order, so that a run never clicks into a pick. Stops and toggles asked for after a
+    // held start are held behind it, so that each takes effect in the order asked
+    // (UI thread only).
     int waits_holding_starts = 0;
-    std::vector<std::function<void()>> held_starts;
+    std::vector<std::pair<RunControl, std::function<void()>>> held_starts;
 };
 
 // What start-up takes from the platform; tests pass fakes.
@@ -91,11 +100,20 @@ struct Platform {
 // The returned App lives for the rest of the process.
 App& build_app(const std::string& base_dir, bool tray_available, Platform platform);
 
+// Saves the settings file as "Exit" does (an unreadable one is kept aside first).
+bool save_app_settings(App& app);
+
 // Starts the click worker on a background thread for the life of the process.
 void start_click_worker(App& app);
 
-// On the UI thread: runs `start` now, or after the wait that holds starts has ended.
+// On the UI thread: runs `start` now, or after the wait that holds starts has ended (a
+// start asked for while a start is held adds nothing).
 void start_when_free(App& app, std::function<void()> start);
+// On the UI thread: stops now, or after the starts held before it.
+void stop_when_free(App& app);
+// On the UI thread: starts or stops, as the run stands when it is carried out; in order
+// with what is held.
+void toggle_when_free(App& app);
 // Runs `body` (a command that waits in a nested event loop) with starts held.
 void holding_starts(App& app, const std::function<void()>& body);
 

@@ -214,18 +214,13 @@ std::string carry_out(App& a, const Request& r) {
     auto later = [](std::function<void()> f) { QTimer::singleShot(0, qApp, std::move(f)); };
     switch (r.command) {
     case Command::toggle:
-        later([app] {
-            if (app->run.clicking.load())
-                stop_clicking(*app->engine);
-            else
-                start_run(*app);
-        });
+        later([app] { toggle_when_free(*app); });
         return "ok";
     case Command::start:
         later([app] { start_run(*app); });
         return "ok";
     case Command::stop:
-        later([app] { stop_clicking(*app->engine); });
+        later([app] { stop_when_free(*app); });
         return "ok";
     case Command::stealth:
         later([app] { toggle_stealth(*app); });
@@ -235,7 +230,7 @@ std::string carry_out(App& a, const Request& r) {
         return "ok";
     case Command::profile: {
         QListWidget* list = a.pages.profile_listbox;
-        refresh_profile_list(list, a.SETTINGS_DIR);
+        refresh_profile_list(list, a.SETTINGS_DIRS);
         const QList<QListWidgetItem*> found =
             list->findItems(QString::fromStdString(r.profile), Qt::MatchExactly);
         if (found.isEmpty())
@@ -243,9 +238,16 @@ std::string carry_out(App& a, const Request& r) {
         list->clearSelection();
         found.first()->setSelected(true);
         list->setCurrentItem(found.first());
-        later([app] {
-            load_profile(app->window.app, app->form, app->pages.profile_listbox, app->SETTINGS_DIR);
-        });
+        // Loaded now, so that the answer tells how it went; the box comes after the answer,
+        // and not at all over a box already open (each would wait inside the last one).
+        std::string error;
+        if (!load_named_profile(a.form, a.SETTINGS_DIRS, r.profile, error))
+            return "error " + error;
+        if (r.profile != "Default")
+            later([app, name = r.profile] {
+                if (!QApplication::activeModalWidget())
+                    say_profile_loaded(app->window.app, name);
+            });
         return "ok";
     }
     case Command::status:
@@ -295,7 +297,7 @@ void end_on_signals(App& a) {
         report_error("cannot watch for the signals that end the program");
     }
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
-                     [app](QSessionManager&) { save_settings(app->form, app->CONFIG_FILE); });
+                     [app](QSessionManager&) { save_app_settings(*app); });
 }
 
 } // namespace varnok

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include <atomic>
+#include <exception>
 #include <thread>
 
 #include "core/files.h"
@@ -79,12 +80,20 @@ void import_macro(QWidget* parent, MacroStore& macros, QListWidget* list,
     std::atomic<bool> done{false};
     Progress progress;
     std::thread reader([&] {
-        if (auto text = read_file(path, error)) {
-            progress.total = text->size();
-            macro = read_macro(*text, error, [&](std::size_t n) { progress.done = n; });
+        // Any failure here, running out of memory included, is a failed import: the macro
+        // in use stays.
+        try {
+            if (auto text = read_file(path, error, kMostMacroFileBytes)) {
+                progress.total = text->size();
+                macro = read_macro(*text, error, [&](std::size_t n) { progress.done = n; });
+            }
+            if (macro)
+                lines = macro_lines(*macro);
+        } catch (const std::exception& e) {
+            macro.reset();
+            lines.clear();
+            error = std::string("cannot read it: ") + e.what();
         }
-        if (macro)
-            lines = macro_lines(*macro);
         done.store(true);
     });
     // The window keeps painting while a large file is read, and shows how far it is.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/form.h"
 
@@ -10,12 +11,21 @@ class QListWidget;
 
 namespace varnok {
 
-// "Default", then every profile file of `base_dir`.
-void refresh_profile_list(QListWidget* list, const std::string& base_dir);
+// Profiles are saved in the first of `dirs` and read from the first that holds them.
+
+// "Default", then every profile file of `dirs` (a name found twice is listed once).
+void refresh_profile_list(QListWidget* list, const std::vector<std::string>& dirs);
 // Asks for a name, writes the form as that profile and refreshes the list.
 void save_profile(QWidget* parent, const Form& form, QListWidget* list,
-                  const std::string& base_dir);
+                  const std::vector<std::string>& dirs);
 // Fills the form from the profile selected in the list.
-void load_profile(QWidget* parent, Form& form, QListWidget* list, const std::string& base_dir);
+void load_profile(QWidget* parent, Form& form, QListWidget* list,
+                  const std::vector<std::string>& dirs);
+// Fills the form from the profile `name` with no box ("Default" changes nothing); false,
+// with the reason in `error` (also said on the error output), when it cannot.
+bool load_named_profile(Form& form, const std::vector<std::string>& dirs, const std::string& name,
+                        std::string& error);
+// The box that says the profile was loaded.
+void say_profile_loaded(QWidget* parent, const std::string& name);
 
 } // namespace varnok

@@ -22,7 +22,8 @@ void wire_scheduler(App& a, std::function<double()> local_seconds,
         post_to_ui(
             [app] { start_when_free(*app, [app] { start_clicking(*app->engine, app->form); }); });
     };
-    s.stop_clicking = [app] { stop_clicking(*app->engine); };
+    // On the UI thread, in order with a start it may have asked for during a pick.
+    s.stop_clicking = [app] { post_to_ui([app] { stop_when_free(*app); }); };
 }
 
 void start_scheduler(QWidget* parent, Scheduler& scheduler) {

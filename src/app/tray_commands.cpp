@@ -2,6 +2,7 @@
 
 #include "app/compositor_hotkeys.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QImageReader>
 #include <QMenu>
@@ -79,8 +80,11 @@ void toggle_stealth(App& a) {
     if (stealth && a.TRAY_AVAILABLE) {
         hide_to_tray(a);
     } else if (stealth) {
-        QMessageBox::information(a.window.app, "Stealth",
-                                 "No system tray is installed on this desktop. Window minimized.");
+        // Not over a box already open: each would wait inside the loop of the last one.
+        if (!QApplication::activeModalWidget())
+            QMessageBox::information(
+                a.window.app, "Stealth",
+                "No system tray is installed on this desktop. Window minimized.");
         a.window.app->showMinimized();
     } else {
         restore_window(a);
@@ -103,7 +107,7 @@ void show_app(App& a) {
 void quit_app(App& a) {
     stop_tray_icon(a);
     unbind_compositor_hotkeys(a);
-    save_settings(a.form, a.CONFIG_FILE); // a failure is reported; the exit goes on
+    save_app_settings(a); // a failure is reported; the exit goes on
     // A box still open (this command came in while it waited) lives on the stack of the
     // loop it waits in, not on the heap: it must not be deleted with the window.
     for (QDialog* box : a.window.app->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {

@@ -43,7 +43,7 @@ const Word* word_of(Command c) {
 } // namespace
 
 bool sendable_profile_name(std::string_view name) {
-    if (name.empty() || !valid_utf8(name))
+    if (!valid_utf8(name)) // empty: the profile saved as "profile_.ini"
         return false;
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7f)
@@ -68,8 +68,8 @@ Arguments read_arguments(const std::vector<std::string>& args) {
                 return {.error = "--profile needs a profile's name"};
             out.request.profile = args[++i];
             if (!sendable_profile_name(out.request.profile))
-                return {.error = "not a profile's name: an empty name, or one with a control "
-                                 "character or bytes that are not UTF-8"};
+                return {.error = "not a profile's name: one with a control character or "
+                                 "bytes that are not UTF-8"};
         }
     }
     if (request_line(out.request).size() > kLongestRequest)

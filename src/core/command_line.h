@@ -53,7 +53,8 @@ std::optional<Request> read_request(std::string_view line);
 enum class Received { more, line, too_long };
 Received received(std::string_view bytes, std::string_view& line);
 
-// A profile name the channel can carry: not empty, valid UTF-8, no control character.
+// A profile name the channel can carry: valid UTF-8, no control character (the empty
+// name is the profile saved without one, "profile_.ini").
 bool sendable_profile_name(std::string_view name);
 
 // The text of --help and of --version.

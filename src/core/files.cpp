@@ -1,7 +1,9 @@
 #include "core/files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <dirent.h>
@@ -18,29 +20,82 @@ std::string errno_text() {
 
 } // namespace
 
-std::optional<std::string> read_file(const std::string& path, std::string& error) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::string> read_file(const std::string& path, std::string& error,
+                                     std::size_t most_bytes) {
+    // Without waiting: a FIFO with no writer or a device must not hold the reader.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = errno_text();
         return std::nullopt;
     }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
+        close(fd);
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > most_bytes) {
+        error = "larger than " + std::to_string(most_bytes) + " bytes";
+        close(fd);
+        return std::nullopt;
+    }
     std::string out;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno_text();
-            close(fd);
-            return std::nullopt;
+    try {
+        out.reserve(static_cast<std::size_t>(st.st_size));
+        char buf[65536];
+        for (;;) {
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = errno_text();
+                close(fd);
+                return std::nullopt;
+            }
+            if (n == 0)
+                break;
+            if (out.size() + static_cast<std::size_t>(n) > most_bytes) { // grew meanwhile
+                error = "larger than " + std::to_string(most_bytes) + " bytes";
+                close(fd);
+                return std::nullopt;
+            }
+            out.append(buf, static_cast<std::size_t>(n));
         }
-        if (n == 0)
-            break;
-        out.append(buf, static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory to read it";
+        close(fd);
+        return std::nullopt;
     }
     close(fd);
     return out;
+}
+
+bool is_regular_file(const std::string& path, std::string& error) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        error = errno_text();
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
+        return false;
+    }
+    return true;
+}
+
+bool folder_shared(const std::string& dir, std::string& error) {
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0)
+        return false; // not there yet: made private when needed
+    if (st.st_uid != geteuid()) {
+        error = dir + " belongs to another user";
+        return true;
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        error = "other users may write to " + dir;
+        return true;
+    }
+    return false;
 }
 
 namespace {
@@ -67,13 +122,26 @@ bool write_all(int fd, const std::string& content) {
 }
 
 // The file a save replaces: a symbolic link is followed to
-// its target (a dangling one to the file it names), so the link itself stays.
+// its target (a dangling one to the file it names), so the link itself stays. Only links
+// of this user's own are followed, to a file of this user's own (or none yet): another
+// user's link could point the save at any file this user may write.
 std::optional<std::string> follow_links(const std::string& path, std::string& error) {
     std::string at = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
-        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        if (lstat(at.c_str(), &st) != 0)
             return at;
+        if (!S_ISLNK(st.st_mode)) {
+            if (hops > 0 && st.st_uid != geteuid()) {
+                error = "the link " + path + " leads to " + at + ", which belongs to another user";
+                return std::nullopt;
+            }
+            return at;
+        }
+        if (st.st_uid != geteuid()) {
+            error = "the link " + at + " belongs to another user";
+            return std::nullopt;
+        }
         std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
         ssize_t n = readlink(at.c_str(), target.data(), target.size());
         if (n < 0) {

@@ -45,8 +45,10 @@ bool image_check(Gate& g, const ClickerSettings& s) {
         const int width = g.screen.width, height = g.screen.height;
         if (width > 0 && g.seams.found_area && g.seams.capture_area && g.seams.area_score) {
             tmpl = g.seams.load_template(s.template_path, width, height);
-            if (!tmpl || found_where_it_was(g, *tmpl, enough))
+            if (tmpl && found_where_it_was(g, *tmpl, enough))
                 return true;
+            // No template at the last screen's size: the screen may have grown since;
+            // the capture below tells, and the template is read again for its size.
         }
         capture(g);
         if (!tmpl || g.screen.width != width || g.screen.height != height)

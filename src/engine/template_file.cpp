@@ -1,4 +1,5 @@
 // Reading a template file: the header's size first, then the codecs module decodes it.
+#include <cstdlib>
 #include <string>
 
 #include <dlfcn.h>
@@ -60,10 +61,26 @@ std::shared_ptr<const Template> template_from_bytes(std::string_view bytes, int 
 std::shared_ptr<const Template> load_template_file(const std::string& path, int screen_width,
                                                    int screen_height) {
     std::string error;
-    auto bytes = read_file(path, error); // a folder or an unreadable file: not an image
+    // Anything but a regular file, or a larger one: not an image.
+    auto bytes = read_file(path, error, kMostTemplateBytes);
     if (!bytes)
         return nullptr;
-    return template_from_bytes(*bytes, screen_width, screen_height, decoder);
+    // The file is read at every check, so that a change is seen at once; it is decoded
+    // again only when its bytes or the screen's size changed (a file that does not decode
+    // is not tried again either).
+    struct Kept {
+        std::string bytes;
+        int width = -1, height = -1;
+        std::shared_ptr<const Template> decoded;
+    };
+    thread_local Kept kept;
+    if (kept.width == screen_width && kept.height == screen_height && kept.bytes == *bytes)
+        return kept.decoded;
+    kept.decoded = template_from_bytes(*bytes, screen_width, screen_height, decoder);
+    kept.bytes = std::move(*bytes);
+    kept.width = screen_width;
+    kept.height = screen_height;
+    return kept.decoded;
 }
 
 } // namespace varnok

@@ -65,14 +65,31 @@ double number_value(const JsonValue& n) {
     return v;
 }
 
+namespace {
+
+// A text or number of an imported action as the list shows it: a long one is cut (at a
+// character's start) and ends in "...", so that one line never takes the list's time.
+std::string shown(std::string s) {
+    constexpr std::size_t kMostShown = 48;
+    if (s.size() <= kMostShown)
+        return s;
+    std::size_t cut = kMostShown;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+        --cut;
+    s.resize(cut);
+    return s + "...";
+}
+
+} // namespace
+
 std::string macro_line(std::size_t index, const MacroAction& action) {
     const Members a = members_of(action);
     auto num = [&](const char* name) {
         const JsonValue* v = member(a, name);
-        return v && v->is_number() ? number_text(*v) : std::string("?");
+        return v && v->is_number() ? shown(number_text(*v)) : std::string("?");
     };
     const JsonValue* button = member(a, "button");
-    std::string b = button && button->kind == JsonValue::Kind::text ? button->text : "?";
+    std::string b = button && button->kind == JsonValue::Kind::text ? shown(button->text) : "?";
     return std::to_string(index + 1) + ": " + b + " at (" + num("x") + "," + num("y") + ") +" +
            num("delay") + "ms";
 }
@@ -196,6 +213,11 @@ void put_value(std::string& out, const JsonValue& v) {
 // recursively when it is destroyed.
 constexpr std::size_t kMaxDepth = 256;
 
+// An action is a handful of members; a recorded one takes about a hundred bytes. One that
+// would hold more than this (its texts, numbers' digits, keys and values counted) is
+// refused: a few bytes of JSON per value would otherwise take hundreds in memory.
+constexpr std::size_t kMostActionSize = std::size_t{64} << 10;
+
 bool is_number(const Members& a, const char* name) {
     const JsonValue* v = member(a, name);
     return v && v->is_number();
@@ -224,7 +246,17 @@ struct Builder : nlohmann::json_sax<nlohmann::json> {
     std::optional<JsonValue> result; // the finished top value
     MacroList macro;                 // the top array's elements, as actions
     std::string error;
-    std::string not_macro; // the first element that is not an action
+    std::string not_macro;        // the first element that is not an action
+    std::size_t element_size = 0; // of the top array's element being read
+
+    bool grow(std::size_t by) {
+        element_size += by;
+        if (element_size <= kMostActionSize)
+            return true;
+        error = "element " + std::to_string(macro.size() + 1) + " holds more than " +
+                std::to_string(kMostActionSize) + " bytes, more than any macro action";
+        return false;
+    }
 
     bool add(JsonValue v) {
         if (stack.empty()) {
@@ -233,12 +265,15 @@ struct Builder : nlohmann::json_sax<nlohmann::json> {
         }
         JsonValue& top = stack.back();
         if (stack.size() == 1 && top.kind == JsonValue::Kind::array) {
+            element_size = 0;
             if (not_macro.empty())
                 not_macro = not_an_action(v, macro.size());
             if (not_macro.empty())
                 macro.push_back(action_of(v.members));
             return true;
         }
+        if (!grow(1 + v.text.size() + v.whole.size()))
+            return false;
         if (top.kind == JsonValue::Kind::array)
             top.items.push_back(std::move(v));
         else
@@ -293,6 +328,8 @@ struct Builder : nlohmann::json_sax<nlohmann::json> {
     bool binary(binary_t&) override { return false; }
     bool start_object(std::size_t) override { return open(JsonValue::Kind::object); }
     bool key(string_t& val) override {
+        if (!grow(val.size()))
+            return false;
         keys.back() = std::move(val);
         return true;
     }

@@ -80,14 +80,18 @@ std::string real_text(double v);
 // A number's value as a double (a whole number beyond 2^53 rounds).
 double number_value(const JsonValue& number);
 
-// "1: left at (640,360) +0ms": the list box's line for the action at `index` (from 0).
+// "1: left at (640,360) +0ms": the list box's line for the action at `index` (from 0); a
+// text or number longer than 48 bytes is cut and ends in "...".
 std::string macro_line(std::size_t index, const MacroAction& a);
 
 // The macro file: one ASCII line holding a JSON array of objects.
 std::string write_macro(const MacroList& macro);
+// The largest macro file read (some 2.5 million recorded presses).
+inline constexpr std::size_t kMostMacroFileBytes = std::size_t{256} << 20;
 // Any JSON text in UTF-8 holding one value; nothing (with the reason) when it cannot be
 // read or is not a macro: an array of objects whose "x", "y" and "delay" are numbers and
-// whose "button" is a text. `progress`, when given, is told how many bytes have been read
+// whose "button" is a text, each element holding at most 64 KiB of texts, digits and
+// keys. `progress`, when given, is told how many bytes have been read
 // now and then (from the reading's thread), and the total at the end.
 std::optional<MacroList> read_macro(std::string_view text, std::string& error,
                                     const std::function<void(std::size_t)>& progress = {});

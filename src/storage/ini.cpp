@@ -5,7 +5,6 @@
 #include "core/text.h"
 
 namespace varnok {
-namespace {} // namespace
 
 std::string write_ini(const IniDoc& doc) {
     std::string out;
@@ -26,7 +25,8 @@ std::optional<IniDoc> parse_ini(std::string_view text, std::string& error) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     IniDoc doc;
-    std::unordered_set<std::string> seen_keys; // lower-case keys of the current section
+    std::unordered_set<std::string> seen_sections; // linear time for many sections
+    std::unordered_set<std::string> seen_keys;     // lower-case keys of the current section
     std::size_t line_no = 0;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -46,7 +46,7 @@ std::optional<IniDoc> parse_ini(std::string_view text, std::string& error) {
             continue;
         if (t.size() >= 3 && t.front() == '[' && t.back() == ']') {
             std::string name(t.substr(1, t.size() - 2));
-            if (find_section(doc, name)) {
+            if (!seen_sections.insert(name).second) {
                 error = "line " + std::to_string(line_no) + ": section [" + name + "] repeated";
                 return std::nullopt;
             }

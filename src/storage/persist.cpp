@@ -1,12 +1,16 @@
 #include "storage/persist.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include "core/convert.h"
 #include "core/files.h"
+#include "core/paths.h"
 #include "core/report.h"
 
 namespace varnok {
@@ -31,10 +35,11 @@ bool save_doc(const IniDoc& doc, const std::string& path) {
         return false;
     }
     std::string error;
-    // A settings folder of the user's own is made at the first save that needs it.
+    // A settings folder of the user's own is made at the first save that needs it; one
+    // that others may write to is refused (they could put a link in the file's place).
     const std::size_t slash = path.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 &&
-        !make_private_folder(path.substr(0, slash), error)) {
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
+    if (!make_private_folder(dir, error) || folder_shared(dir, error)) {
         report_error("cannot save " + path + ": " + error);
         return false;
     }
@@ -45,16 +50,16 @@ bool save_doc(const IniDoc& doc, const std::string& path) {
     return true;
 }
 
-std::optional<IniDoc> load_doc(const std::string& path) {
-    std::string error;
+// Nothing, with the whole reason in `error`, when the file cannot be read or parsed.
+std::optional<IniDoc> load_doc(const std::string& path, std::string& error) {
     auto text = read_file(path, error);
     if (!text) {
-        report_error("cannot read " + path + ": " + error);
+        error = "cannot read " + path + ": " + error;
         return std::nullopt;
     }
     auto doc = parse_ini(*text, error);
     if (!doc)
-        report_error("ignoring " + path + ": " + error);
+        error = "ignoring " + path + ": " + error;
     return doc;
 }
 
@@ -95,11 +100,32 @@ void apply_settings(Form& f, const IniDoc& doc) {
     }
 }
 
-void load_settings(Form& form, const std::string& config_file) {
+SettingsRead load_settings(Form& form, const std::string& config_file) {
     if (!exists(config_file))
-        return;
-    if (auto doc = load_doc(config_file))
-        apply_settings(form, *doc);
+        return SettingsRead::missing;
+    std::string error;
+    auto doc = load_doc(config_file, error);
+    if (!doc) {
+        report_error(error);
+        return SettingsRead::unreadable;
+    }
+    apply_settings(form, *doc);
+    return SettingsRead::read;
+}
+
+void keep_unreadable_settings(const std::string& config_file) {
+    const std::string kept = config_file + ".bad";
+    if (rename(config_file.c_str(), kept.c_str()) == 0)
+        report_error("kept the settings file that could not be read as " + kept);
+    else if (errno != ENOENT)
+        report_error("cannot keep " + config_file + " as " + kept + ": " + std::strerror(errno));
+}
+
+std::string first_holding(const std::vector<std::string>& dirs, const std::string& name) {
+    for (const std::string& dir : dirs)
+        if (exists(join_path(dir, name)))
+            return dir;
+    return dirs.empty() ? std::string(".") : dirs.front();
 }
 
 bool save_settings(const Form& form, const std::string& config_file) {
@@ -160,18 +186,46 @@ bool write_profile(const Form& form, const std::string& base_dir, const std::str
     return save_doc({*section}, profile_path(base_dir, name));
 }
 
-bool read_profile(Form& form, const std::string& base_dir, const std::string& name) {
+bool read_profile(Form& form, const std::string& base_dir, const std::string& name,
+                  std::string& error) {
     std::string path = profile_path(base_dir, name);
-    auto doc = load_doc(path);
+    auto doc = load_doc(path, error);
     if (!doc)
         return false;
     const IniSection* s = find_section(*doc, "Profile");
     if (!s) {
-        report_error("cannot load " + path + ": it has no [Profile] section");
+        error = "cannot load " + path + ": it has no [Profile] section";
         return false;
     }
     apply_profile(form, *s);
     return true;
+}
+
+bool read_profile(Form& form, const std::string& base_dir, const std::string& name) {
+    std::string error;
+    if (read_profile(form, base_dir, name, error))
+        return true;
+    report_error(error);
+    return false;
+}
+
+bool read_profile(Form& form, const std::vector<std::string>& dirs, const std::string& name,
+                  std::string& error) {
+    return read_profile(form, first_holding(dirs, "profile_" + name + ".ini"), name, error);
+}
+
+std::vector<std::string> profile_list(const std::vector<std::string>& dirs) {
+    if (dirs.empty())
+        return {"Default"};
+    std::vector<std::string> names = profile_list(dirs.front());
+    std::unordered_set<std::string> seen(names.begin() + 1, names.end());
+    for (std::size_t i = 1; i < dirs.size(); ++i) {
+        std::vector<std::string> more = profile_list(dirs[i]);
+        for (std::size_t j = 1; j < more.size(); ++j) // past its "Default"
+            if (seen.insert(more[j]).second)
+                names.push_back(std::move(more[j]));
+    }
+    return names;
 }
 
 std::vector<std::string> profile_list(const std::string& base_dir) {

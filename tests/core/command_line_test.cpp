@@ -35,7 +35,7 @@ TEST(command_line, arguments) {
         {{"--profile", "--toggle"}, Command::profile, "--toggle", false}, // a name, as given
         {{"--profile", "Профиль"}, Command::profile, "Профиль", false},
         {{"--profile"}, Command::none, "", true},
-        {{"--profile", ""}, Command::none, "", true},
+        {{"--profile", ""}, Command::profile, "", false}, // "profile_.ini"
         {{"--profile", "a\nb"}, Command::none, "", true},
         {{"--profile", "\xff\xfe"}, Command::none, "", true},
         {{"--profile", long_name}, Command::none, "", true},
@@ -93,7 +93,7 @@ TEST(command_line, every_sent_command_reads_back_as_itself) {
 TEST(command_line, the_channel_refuses_every_other_line) {
     const std::vector<std::string> refused = {
         "",         "bogus",     "toggle ", " toggle",      "toggle now",
-        "TOGGLE",   "toggle\r",  "profile", "profile ",     "profile a\tb",
+        "TOGGLE",   "toggle\r",  "profile", "profile\t",    "profile a\tb",
         "--toggle", "help",      "version", "none",         std::string("status\0", 7),
         "\xff\xfe", "quit quit", "start\n", "profile \xc3",
     };
@@ -101,6 +101,10 @@ TEST(command_line, the_channel_refuses_every_other_line) {
         EXPECT_FALSE(read_request(line).has_value()) << "[" << line << "]";
     EXPECT_FALSE(read_request("profile " + std::string(kLongestRequest, 'a')).has_value());
     EXPECT_TRUE(read_request("profile " + std::string(kLongestRequest - 9, 'a')).has_value());
+    // The empty name: the profile saved without one.
+    const auto unnamed = read_request("profile ");
+    ASSERT_TRUE(unnamed.has_value());
+    EXPECT_EQ(unnamed->profile, "");
 }
 
 TEST(command_line, help_names_every_option_and_the_exit_codes) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include <sys/stat.h>
@@ -119,6 +120,93 @@ TEST(leftover_temporaries, only_our_temporary_names_are_removed) {
               (std::set<std::string>{"Varnok.ini", ".varnok-save-abc", ".varnok-save-abcdefg",
                                      ".varnok-save-ab-def", "varnok-save-abcdef",
                                      "profile_.varnok-save-abcdef.ini", ".varnok-save-folder"}));
+}
+
+// Only a regular file is read, up to a bound: a FIFO with no writer, a device or a folder
+// is refused at once (none may hold the reader or fill its memory), and so is a larger file.
+TEST(read_file, only_regular_files_up_to_the_bound) {
+    TempDir d;
+    d.write("small", "12345");
+    ASSERT_EQ(mkfifo(d.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", d.file("zero-link").c_str()), 0);
+    fs::create_directory(d.path / "folder");
+    struct Case {
+        std::string path;
+        std::size_t most;
+        std::optional<std::string> want;
+        const char* why; // in the reason when refused
+    };
+    const Case cases[] = {
+        {d.file("small"), 5, "12345", ""},
+        {d.file("small"), 4, std::nullopt, "larger than 4 bytes"},
+        {d.file("fifo"), 100, std::nullopt, "not a regular file"},
+        {"/dev/zero", 100, std::nullopt, "not a regular file"},
+        {d.file("zero-link"), 100, std::nullopt, "not a regular file"},
+        {d.file("folder"), 100, std::nullopt, "folder"},
+        {d.file("missing"), 100, std::nullopt, "No such file"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(read_file(c.path, error, c.most), c.want) << c.path;
+        EXPECT_NE(error.find(c.why), std::string::npos) << c.path << ": " << error;
+    }
+}
+
+// Another user's link in a settings folder must not steer a save into this user's files;
+// this user's own links (a dotfiles folder) keep working.
+TEST(safe_write, a_link_or_target_of_another_user_is_refused) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a link to another user needs root";
+    TempDir d;
+    d.write("victim", "precious");
+    ASSERT_EQ(symlink(d.file("victim").c_str(), d.file("planted.ini").c_str()), 0);
+    ASSERT_EQ(lchown(d.file("planted.ini").c_str(), 65534, 65534), 0);
+    std::string error;
+    EXPECT_FALSE(write_file_atomically(d.file("planted.ini"), "settings", error));
+    EXPECT_NE(error.find("another user"), std::string::npos) << error;
+    EXPECT_EQ(d.read("victim"), "precious");
+    // A link of our own to a file another user owns: refused too.
+    d.write("theirs", "theirs");
+    ASSERT_EQ(chown(d.file("theirs").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(symlink(d.file("theirs").c_str(), d.file("mine.ini").c_str()), 0);
+    error.clear();
+    EXPECT_FALSE(write_file_atomically(d.file("mine.ini"), "settings", error));
+    EXPECT_NE(error.find("another user"), std::string::npos) << error;
+    EXPECT_EQ(d.read("theirs"), "theirs");
+    // Our link to our file: written through.
+    ASSERT_EQ(symlink(d.file("victim").c_str(), d.file("own.ini").c_str()), 0);
+    ASSERT_TRUE(write_file_atomically(d.file("own.ini"), "settings", error)) << error;
+    EXPECT_EQ(d.read("victim"), "settings");
+}
+
+TEST(folder_shared, another_owner_or_write_for_others) {
+    TempDir d;
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool chown_away;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"private", 0700, false, false},       {"usual", 0755, false, false},
+        {"group-writable", 0775, false, true}, {"everybody's", 0777, false, true},
+        {"sticky", 01777, false, true},
+    };
+    for (const Case& c : cases) {
+        fs::create_directory(d.path / c.name);
+        ASSERT_EQ(chmod(d.file(c.name).c_str(), c.mode), 0);
+        std::string error;
+        EXPECT_EQ(folder_shared(d.file(c.name), error), c.shared) << c.name;
+        EXPECT_EQ(error.empty(), !c.shared) << c.name << ": " << error;
+    }
+    std::string error;
+    EXPECT_FALSE(folder_shared(d.file("not-made-yet"), error));
+    if (geteuid() == 0) {
+        fs::create_directory(d.path / "theirs");
+        ASSERT_EQ(chown(d.file("theirs").c_str(), 65534, 65534), 0);
+        EXPECT_TRUE(folder_shared(d.file("theirs"), error));
+        EXPECT_NE(error.find("another user"), std::string::npos) << error;
+    }
 }
 
 TEST(private_folder, made_with_what_is_missing_above_it_and_nothing_replaced) {

@@ -272,6 +272,34 @@ TEST(condition_gate, image_check_looks_where_it_found_the_template_first) {
     }
 }
 
+// A template larger than the last screen is not at that size; after the screen grew (a
+// monitor added), the check must look at the screen as it is now, not pass for good.
+TEST(condition_gate, a_template_too_large_for_the_last_screen_is_tried_on_the_screen_now) {
+    for (const bool present : {false, true}) {
+        Rig r;
+        r.g.screen.width = 60; // the last capture, before the screen grew to 100x50
+        r.g.screen.height = 50;
+        r.scores = {present ? 0.9 : 0.5};
+        r.g.seams.found_area = [] { return std::optional<platform::ScreenArea>(); };
+        r.g.seams.capture_area = [](platform::ScreenImage&, platform::ScreenArea) { return false; };
+        r.g.seams.area_score = [](const Template&, const platform::ScreenImage&) { return 0.0; };
+        auto fits = r.g.seams.load_template;
+        r.g.seams.load_template = [&r, fits](const std::string& p, int w, int h) {
+            auto t = fits(p, w, h);
+            return w >= 80 ? t : nullptr; // the template is 80 wide
+        };
+        r.with(image_on);
+        EXPECT_EQ(condition_gate(r.g), present);
+        Calls want = {"exists /t.png", "load /t.png 60x50", "capture", "load /t.png 100x50",
+                      "match"};
+        if (!present)
+            want.push_back("sleep 250");
+        EXPECT_EQ(r.rec.take(), want);
+        // The next check starts from the screen as it is now.
+        EXPECT_EQ(r.g.screen.width, 100);
+    }
+}
+
 TEST(condition_gate, colour_check_rows) {
     struct Case {
         const char* name;

@@ -143,5 +143,59 @@ TEST(macro_file, deep_nesting_is_refused_without_a_crash) {
     EXPECT_NE(error.find("deep"), std::string::npos) << error;
 }
 
+// An action is refused when it holds more than an action can: a few bytes of JSON per
+// value (an array of zeros) would otherwise take gigabytes as a tree. The file is refused
+// whole and says which element.
+TEST(macro_file, an_oversized_action_is_refused_by_its_size) {
+    const std::string head = "[{\"x\": 1, \"y\": 2, \"delay\": 0, \"button\": \"left\"}, "
+                             "{\"x\": 1, \"y\": 2, \"delay\": 0, \"button\": ";
+    struct Case {
+        const char* name;
+        std::string button; // the second element's button value and anything after it
+        bool accepted;
+    };
+    auto zeros = [](std::size_t n) {
+        std::string a = "[0";
+        for (std::size_t i = 1; i < n; ++i)
+            a += ",0";
+        return a + "]";
+    };
+    auto members = [](int n) {
+        std::string m;
+        for (int i = 0; i < n; ++i)
+            m += ", \"m" + std::to_string(i) + "\": null";
+        return m;
+    };
+    const Case cases[] = {
+        {"a short button", "\"left\"}]", true},
+        {"a 60 KB button", "\"" + std::string(60000, 'b') + "\"}]", true},
+        {"a 10 MB button", "\"" + std::string(10 << 20, 'b') + "\"}]", false},
+        {"an array of a million zeros", "\"left\", \"n\": " + zeros(1000000) + "}]", false},
+        {"a key of 100 KB", "\"left\", \"" + std::string(100000, 'k') + "\": 1}]", false},
+        {"twenty thousand members", "\"left\"" + members(20000) + "}]", false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(read_macro(head + c.button, error).has_value(), c.accepted) << c.name;
+        if (!c.accepted) {
+            EXPECT_NE(error.find("element 2 holds more than"), std::string::npos)
+                << c.name << ": " << error;
+        }
+    }
+}
+
+// A long text or number of an imported action is cut in the list's line.
+TEST(macro_file, long_texts_are_cut_in_the_list_line) {
+    std::string error;
+    const std::string button = std::string(47, 'b') + "\u00e9" + std::string(100, 'c');
+    auto m = read_macro("[{\"x\": 1" + std::string(60, '0') + ", \"y\": 2, \"delay\": 0, " +
+                            "\"button\": \"" + button + "\"}]",
+                        error);
+    ASSERT_TRUE(m) << error;
+    // The cut falls inside the two bytes of the e-acute: it is left out whole.
+    EXPECT_EQ(macro_line(0, (*m)[0]),
+              "1: " + std::string(47, 'b') + "... at (1" + std::string(47, '0') + "...,2) +0ms");
+}
+
 } // namespace
 } // namespace varnok

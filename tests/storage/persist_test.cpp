@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/paths.h"
@@ -243,6 +244,87 @@ TEST(profiles, list_has_default_first_and_every_match) {
     EXPECT_EQ(names.front(), "Default");
     std::multiset<std::string> rest(names.begin() + 1, names.end());
     EXPECT_EQ(rest, (std::multiset<std::string>{"one", "Default", "", "dir"}));
+}
+
+// Profiles read from the user's folder and from defaults beside the program: a name in
+// both is listed once and read from the user's folder; saving writes only the first.
+TEST(profiles, several_folders_the_first_wins) {
+    TempDir d;
+    fs::create_directory(d.path / "user");
+    fs::create_directory(d.path / "program");
+    const std::vector<std::string> dirs = {d.file("user"), d.file("program")};
+    d.write("program/profile_night.ini", "[Profile]\nms = 900\n");
+    d.write("program/profile_both.ini", "[Profile]\nms = 1\n");
+    d.write("user/profile_both.ini", "[Profile]\nms = 2\n");
+    const std::vector<std::string> names = profile_list(dirs);
+    EXPECT_EQ(std::multiset<std::string>(names.begin(), names.end()),
+              (std::multiset<std::string>{"Default", "both", "night"}));
+    EXPECT_EQ(names.front(), "Default");
+    for (const auto& [name, ms] : {std::pair{"night", "900"}, std::pair{"both", "2"}}) {
+        Form f;
+        std::string error;
+        ASSERT_TRUE(read_profile(f, dirs, name, error)) << error;
+        EXPECT_EQ(f.ms_var.get(), ms) << name;
+    }
+    Form f;
+    std::string error;
+    EXPECT_FALSE(read_profile(f, dirs, "missing", error));
+    EXPECT_NE(error.find("user/profile_missing.ini"), std::string::npos) << error;
+    EXPECT_EQ(first_holding(dirs, "profile_night.ini"), d.file("program"));
+    EXPECT_EQ(first_holding(dirs, "Varnok.ini"), d.file("user")); // none: the user's
+}
+
+// A settings file that cannot be read is kept beside before a save replaces it.
+TEST(settings_file, an_unreadable_file_is_kept_as_bad_before_the_save) {
+    for (const std::string& bad : {std::string("[Interval]\nhours = 1\nhours = 2\n"),
+                                   std::string("[Interval]\nhours = \xe9\n")}) {
+        TempDir d;
+        d.write("Varnok.ini", bad);
+        Form f;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(load_settings(f, d.file("Varnok.ini")), SettingsRead::unreadable);
+        keep_unreadable_settings(d.file("Varnok.ini"));
+        ASSERT_TRUE(save_settings(f, d.file("Varnok.ini")));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Varnok.ini.bad"), std::string::npos) << said;
+        EXPECT_EQ(d.read("Varnok.ini.bad"), bad);
+        EXPECT_EQ(load_settings(f, d.file("Varnok.ini")), SettingsRead::read);
+    }
+    TempDir d;
+    Form f;
+    EXPECT_EQ(load_settings(f, d.file("Varnok.ini")), SettingsRead::missing);
+    ASSERT_EQ(mkfifo(d.file("Varnok.ini").c_str(), 0600), 0); // refused at once, no wait
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(load_settings(f, d.file("Varnok.ini")), SettingsRead::unreadable);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("not a regular file"),
+              std::string::npos);
+}
+
+// Many sections are read in linear time (each was once compared with all before it).
+TEST(ini_reader, many_sections) {
+    std::string text;
+    for (int i = 0; i < 200000; ++i)
+        text += "[s" + std::to_string(i) + "]\nk = v\n";
+    std::string error;
+    auto doc = parse_ini(text, error);
+    ASSERT_TRUE(doc) << error;
+    EXPECT_EQ(doc->size(), 200000u);
+    EXPECT_FALSE(parse_ini(text + "[s7]\n", error));
+    EXPECT_NE(error.find("[s7] repeated"), std::string::npos) << error;
+}
+
+// A folder others may write to is refused for saving: they could have put a link there.
+TEST(settings_file, a_folder_others_may_write_is_refused) {
+    TempDir d;
+    fs::create_directory(d.path / "shared");
+    ASSERT_EQ(chmod(d.file("shared").c_str(), 01777), 0);
+    Form f;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_settings(f, d.file("shared/Varnok.ini")));
+    EXPECT_FALSE(write_profile(f, d.file("shared"), "x"));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("other users may write"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(d.path / "shared/Varnok.ini"));
 }
 
 // A program folder this user cannot write (an install for every user): the settings

@@ -280,7 +280,8 @@ TEST(profiles_ui, save_lists_and_load_restores_the_form) {
                            saved_box = qobject_cast<QMessageBox*>(d)->text().toStdString();
                            qobject_cast<QMessageBox*>(d)->accept();
                        }});
-    save_profile(r.app->window.app, r.app->form, r.app->pages.profile_listbox, r.app->BASE_DIR);
+    save_profile(r.app->window.app, r.app->form, r.app->pages.profile_listbox,
+                 r.app->SETTINGS_DIRS);
     EXPECT_EQ(saved_box, "Profile 'fast' saved.");
     QListWidget* list = r.app->pages.profile_listbox;
     ASSERT_EQ(list->count(), 2);
@@ -289,7 +290,8 @@ TEST(profiles_ui, save_lists_and_load_restores_the_form) {
     f.ms_var.set("999");
     f.color_hex_var.set("#000000");
     list->setCurrentRow(0); // "Default" loads nothing
-    load_profile(r.app->window.app, r.app->form, r.app->pages.profile_listbox, r.app->BASE_DIR);
+    load_profile(r.app->window.app, r.app->form, r.app->pages.profile_listbox,
+                 r.app->SETTINGS_DIRS);
     EXPECT_EQ(f.ms_var.get(), "999");
     list->setCurrentRow(1);
     std::string loaded_box;
@@ -297,7 +299,8 @@ TEST(profiles_ui, save_lists_and_load_restores_the_form) {
         loaded_box = qobject_cast<QMessageBox*>(d)->text().toStdString();
         qobject_cast<QMessageBox*>(d)->accept();
     }});
-    load_profile(r.app->window.app, r.app->form, r.app->pages.profile_listbox, r.app->BASE_DIR);
+    load_profile(r.app->window.app, r.app->form, r.app->pages.profile_listbox,
+                 r.app->SETTINGS_DIRS);
     EXPECT_EQ(loaded_box, "Profile 'fast' loaded.");
     EXPECT_EQ(f.ms_var.get(), "250");
     EXPECT_EQ(r.find<QLineEdit>("ms_var")->text(), "250");
@@ -325,7 +328,8 @@ TEST(profiles_ui, refused_name_writes_nothing) {
             in->setTextValue(name);
             in->accept();
         }});
-        save_profile(r.app->window.app, r.app->form, r.app->pages.profile_listbox, r.app->BASE_DIR);
+        save_profile(r.app->window.app, r.app->form, r.app->pages.profile_listbox,
+                     r.app->SETTINGS_DIRS);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("refused"), std::string::npos) << name;
         EXPECT_EQ(entries(), before) << name;
