@@ -2,18 +2,22 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "app/command_channel.h"
 #include "app/compositor_hotkeys.h"
 #include "app/hotkey_commands.h"
 #include "app/tray_commands.h"
+#include "core/command_line.h"
 #include "core/ui_queue.h"
 #include "fakes/fake_sway.h"
 #include "ui/app_rig.h"
@@ -191,6 +195,86 @@ TEST(start_scheduler, dialogs_and_boxes) {
 
     r.app->window.tab3->findChild<QPushButton*>("Stop Scheduler")->click();
     EXPECT_FALSE(r.app->scheduler.scheduler_active);
+}
+
+} // namespace
+} // namespace varnok
+
+namespace varnok {
+namespace {
+
+// "--profile NAME" answers after the load, with its outcome; the box that says it was
+// loaded comes after the answer, and not over a box already open.
+TEST(profile_command, the_answer_is_the_loads_outcome) {
+    AppRig r;
+    std::ofstream(r.dir / "profile_fast.ini") << "[Profile]\nms = 7\n";
+    std::ofstream(r.dir / "profile_.ini") << "[Profile]\nms = 9\n";
+    std::ofstream(r.dir / "profile_broken.ini") << "[Profile]\nms = 1\nms = 2\n";
+    std::ofstream(r.dir / "profile_nosection.ini") << "[Other]\nms = 1\n";
+    struct Case {
+        const char* name;
+        const char* answer_starts; // of the channel's answer
+        const char* ms;            // the field after
+        bool box;
+    };
+    const Case cases[] = {
+        {"fast", "ok", "7", true},
+        {"", "ok", "9", true}, // the profile saved without a name
+        {"broken", "error ignoring ", "100", false},
+        {"nosection", "error cannot load ", "100", false},
+        {"missing", "error no profile named 'missing'", "100", false},
+        {"Default", "ok", "100", false},
+    };
+    for (const Case& c : cases) {
+        r.app->form.ms_var.set("100");
+        std::string box;
+        ModalAnswers dialogs = answer_modals(c.box ? std::vector<ModalAnswer>{[&box](QWidget* d) {
+            box = qobject_cast<QMessageBox*>(d)->text().toStdString();
+            qobject_cast<QMessageBox*>(d)->accept();
+        }}
+                                                   : std::vector<ModalAnswer>{});
+        testing::internal::CaptureStderr();
+        const std::string answer =
+            carry_out(*r.app, Request{.command = Command::profile, .profile = c.name});
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer.rfind(c.answer_starts, 0), 0u) << c.name << ": " << answer;
+        EXPECT_EQ(r.app->form.ms_var.get(), c.ms) << c.name; // loaded before the answer
+        r.settle();
+        dialogs.reset();
+        if (c.box) {
+            EXPECT_EQ(box, "Profile '" + std::string(c.name) + "' loaded.") << c.name;
+        }
+    }
+}
+
+// Commands that open a box, sent while a box is open, do not stack boxes (each would wait
+// inside the loop of the last: thousands of them overflowed the stack).
+TEST(profile_command, no_box_over_an_open_box) {
+    AppRig r;
+    std::ofstream(r.dir / "profile_fast.ini") << "[Profile]\nms = 7\n";
+    int boxes = 0;
+    int answers = 0;
+    ModalAnswers dialogs = answer_modals({[&](QWidget* d) {
+        ++boxes;
+        // While this box waits, many more commands come.
+        for (int i = 0; i < 50; ++i) {
+            if (carry_out(*r.app, Request{.command = Command::profile, .profile = "fast"}) == "ok")
+                ++answers;
+            carry_out(*r.app, Request{.command = Command::stealth}); // no tray: its box
+            carry_out(*r.app, Request{.command = Command::stealth});
+        }
+        QTimer::singleShot(50, d, [d] { qobject_cast<QMessageBox*>(d)->accept(); });
+    }});
+    EXPECT_EQ(carry_out(*r.app, Request{.command = Command::profile, .profile = "fast"}), "ok");
+    r.settle();
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    dialogs.reset();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(answers, 50);
+    EXPECT_EQ(r.app->form.ms_var.get(), "7");
 }
 
 } // namespace

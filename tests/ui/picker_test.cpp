@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/command_channel.h"
 #include "app/picker_commands.h"
+#include "core/command_line.h"
 #include "core/ui_queue.h"
 #include "ui/app_rig.h"
 #include "ui/modal.h"
@@ -103,6 +105,64 @@ TEST(pick_location, starts_asked_for_meanwhile_come_after_the_pick) {
         EXPECT_TRUE(r.app->held_starts.empty()) << source.name;
         EXPECT_EQ(r.app->form.pos_x_var.get(), "640") << source.name;
         EXPECT_EQ(r.app->form.pos_y_var.get(), "360") << source.name;
+        r.app->run.clicking = false;
+    }
+}
+
+// Run controls asked for during a pick take effect after it, in the order they came: a
+// stop after a held start is not lost (on sway, F6 then F7 are exactly these commands),
+// and a start while a start is held adds nothing.
+TEST(pick_location, run_controls_asked_for_meanwhile_keep_their_order) {
+    struct Case {
+        const char* name;
+        std::vector<Command> asked; // through the command channel, in this order
+        int scheduler_starts;       // then this many starts from the scheduler
+        std::size_t held;           // what is held when the pick ends
+        bool clicking_after;
+    };
+    const Case cases[] = {
+        {"--toggle then --stop", {Command::toggle, Command::stop}, 0, 2, false},
+        {"--toggle twice", {Command::toggle, Command::toggle}, 0, 2, false},
+        {"--start then --stop", {Command::start, Command::stop}, 0, 2, false},
+        {"--stop then --start", {Command::stop, Command::start}, 0, 1, true},
+        {"--toggle alone", {Command::toggle}, 0, 1, true},
+        {"--start twice", {Command::start, Command::start}, 0, 1, true},
+        {"the scheduler every second", {}, 5, 1, true},
+        {"the scheduler, then --stop", {Command::stop}, 3, 2, false},
+    };
+    for (const Case& c : cases) {
+        AppRig r;
+        std::string box;
+        ModalAnswers dialogs = answer_modals({box_then(&box)});
+        int step = 0;
+        std::size_t held = 0;
+        bool clicking_during_pick = true;
+        QTimer steps;
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            if (r.mice.running() == 0)
+                return;
+            if (step++ == 0) {
+                for (int i = 0; i < c.scheduler_starts; ++i)
+                    r.app->scheduler.post_start_clicking();
+                run_posted_ui_work();
+                for (Command command : c.asked)
+                    EXPECT_EQ(carry_out(*r.app, Request{.command = command}), "ok") << c.name;
+                return;
+            }
+            if (step < 5) // the commands' own work runs from the event loop
+                return;
+            steps.stop();
+            held = r.app->held_starts.size();
+            clicking_during_pick = r.app->run.clicking;
+            r.mice.press(640, 360);
+        });
+        steps.start(10);
+        r.app->window.tab1->findChild<QPushButton*>("Pick (F2)")->click();
+        EXPECT_FALSE(clicking_during_pick) << c.name;
+        EXPECT_EQ(held, c.held) << c.name;
+        EXPECT_EQ(r.app->run.clicking.load(), c.clicking_after) << c.name;
+        EXPECT_TRUE(r.app->held_starts.empty()) << c.name;
+        EXPECT_EQ(r.app->form.pos_x_var.get(), "640") << c.name;
         r.app->run.clicking = false;
     }
 }
