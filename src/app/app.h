@@ -56,6 +56,7 @@ struct App {
     // bound there now (UI thread only).
     std::string compositor_socket;
     std::optional<HotkeyKeys> bound_hotkeys;
+    std::string restore_bindings; // the user's own bindings of those keys, as commands
     Scheduler scheduler;
 
     std::unique_ptr<Gate> gate;

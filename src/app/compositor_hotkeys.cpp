@@ -33,6 +33,9 @@ void bind_compositor_hotkeys(App& a) {
         return;
     }
     unbind_compositor_hotkeys(a);
+    // The user's own bindings of these keys, put back when ours go.
+    if (const auto config = sway_config(a.compositor_socket, kSwayWaitMs, error))
+        a.restore_bindings = sway_restore_commands(*config, keys);
     if (!sway_run(a.compositor_socket, *bind, kSwayWaitMs, error)) {
         report_error("hotkeys are not bound in sway: " + error);
         return;
@@ -46,7 +49,11 @@ void unbind_compositor_hotkeys(App& a) {
     std::string error;
     if (!sway_run(a.compositor_socket, sway_unbind_commands(*a.bound_hotkeys), kSwayWaitMs, error))
         report_error("hotkeys are left bound in sway: " + error);
+    else if (!a.restore_bindings.empty() &&
+             !sway_run(a.compositor_socket, a.restore_bindings, kSwayWaitMs, error))
+        report_error("your own sway bindings of the hotkeys are not restored: " + error);
     a.bound_hotkeys.reset();
+    a.restore_bindings.clear();
 }
 
 } // namespace varnok

@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::string_view kMagic = "i3-ipc";
 constexpr std::uint32_t kRunCommand = 0;
+constexpr std::uint32_t kGetConfig = 9;
 constexpr std::size_t kHeader = 6 + 4 + 4;
 constexpr std::uint32_t kMaxReply = 1 << 20;
 
@@ -76,36 +77,74 @@ std::optional<std::string> sway_reply_failure(std::string_view reply) {
     return std::nullopt;
 }
 
-bool sway_run(const std::string& socket_path, const std::string& commands, int wait_ms,
-              std::string& error) {
+namespace {
+
+// Connects without blocking (a socket whose listener never accepts would hold the caller
+// for good), waiting for room until `end`; -1 with `error` when it cannot.
+int connect_until(const std::string& socket_path, std::int64_t end, std::string& error) {
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
     if (socket_path.empty() || socket_path.size() >= sizeof a.sun_path) {
         error = "no usable sway socket path";
-        return false;
+        return -1;
     }
     std::memcpy(a.sun_path, socket_path.c_str(), socket_path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        error = "cannot reach sway at " + socket_path + ": " + std::strerror(errno);
-        if (fd >= 0)
-            close(fd);
-        return false;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        error = std::string("cannot make a socket: ") + std::strerror(errno);
+        return -1;
     }
-    const std::string message = sway_message(kRunCommand, commands);
+    for (;;) {
+        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            return fd;
+        if (errno == EINTR)
+            continue;
+        // A full backlog: a listener that does not accept, or one slow to.
+        if ((errno == EAGAIN || errno == EINPROGRESS) && now_ms() < end) {
+            poll(nullptr, 0, 10);
+            continue;
+        }
+        error = "cannot reach sway at " + socket_path + ": " +
+                (errno == EAGAIN || errno == EINPROGRESS ? std::string("it does not answer")
+                                                         : std::string(std::strerror(errno)));
+        close(fd);
+        return -1;
+    }
+}
+
+bool send_until(int fd, const std::string& message, std::int64_t end) {
     std::size_t sent = 0;
     while (sent < message.size()) {
         const ssize_t n = send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            error = std::string("cannot send to sway: ") + std::strerror(errno);
-            close(fd);
-            return false;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p{.fd = fd, .events = POLLOUT, .revents = 0};
+            const std::int64_t left = end - now_ms();
+            if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
+                return false;
+            continue;
         }
+        if (n <= 0)
+            return false;
         sent += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+// One message of `type` and its reply's payload; nothing (with `error`) when sway cannot
+// be reached, or does not answer in `wait_ms`.
+std::optional<std::string> sway_ask(const std::string& socket_path, std::uint32_t type,
+                                    std::string_view payload, int wait_ms, std::string& error) {
     const std::int64_t end = now_ms() + wait_ms;
+    const int fd = connect_until(socket_path, end, error);
+    if (fd < 0)
+        return std::nullopt;
+    if (!send_until(fd, sway_message(type, payload), end)) {
+        error = std::string("cannot send to sway: ") + std::strerror(errno);
+        close(fd);
+        return std::nullopt;
+    }
     char header[kHeader];
     std::string reply;
     bool ok =
@@ -122,13 +161,37 @@ bool sway_run(const std::string& socket_path, const std::string& commands, int w
     close(fd);
     if (!ok) {
         error = "no answer from sway";
-        return false;
+        return std::nullopt;
     }
-    if (const auto failure = sway_reply_failure(reply)) {
+    return reply;
+}
+
+} // namespace
+
+bool sway_run(const std::string& socket_path, const std::string& commands, int wait_ms,
+              std::string& error) {
+    const std::optional<std::string> reply =
+        sway_ask(socket_path, kRunCommand, commands, wait_ms, error);
+    if (!reply)
+        return false;
+    if (const auto failure = sway_reply_failure(*reply)) {
         error = "sway refused \"" + commands + "\": " + *failure;
         return false;
     }
     return true;
+}
+
+std::optional<std::string> sway_config(const std::string& socket_path, int wait_ms,
+                                       std::string& error) {
+    const std::optional<std::string> reply = sway_ask(socket_path, kGetConfig, {}, wait_ms, error);
+    if (!reply)
+        return std::nullopt;
+    const nlohmann::json doc = nlohmann::json::parse(*reply, nullptr, false);
+    if (!doc.is_object() || !doc.contains("config") || !doc["config"].is_string()) {
+        error = "sway's configuration came in a form not understood";
+        return std::nullopt;
+    }
+    return doc["config"].get<std::string>();
 }
 
 } // namespace varnok

@@ -24,4 +24,9 @@ std::optional<std::string> sway_reply_failure(std::string_view reply);
 bool sway_run(const std::string& socket_path, const std::string& commands, int wait_ms,
               std::string& error);
 
+// The text of the configuration file sway loaded (GET_CONFIG); nothing, with `error`,
+// when sway cannot be reached in `wait_ms` or answers in another form.
+std::optional<std::string> sway_config(const std::string& socket_path, int wait_ms,
+                                       std::string& error);
+
 } // namespace varnok

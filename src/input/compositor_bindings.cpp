@@ -3,6 +3,8 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <cctype>
+#include <vector>
 
 namespace varnok {
 namespace {
@@ -26,6 +28,18 @@ constexpr const char* kFlags = "bindsym --no-repeat ";
 
 } // namespace
 
+std::vector<std::pair<platform::KeyId, const char*>> hotkey_bindings(const HotkeyKeys& keys) {
+    // As a press is dispatched: the start key toggles, then the stop key stops, then F8.
+    const std::pair<platform::KeyId, const char*> roles[] = {
+        {keys.start, "--toggle"}, {keys.stop, "--stop"}, {keys.stealth, "--stealth"}};
+    std::vector<std::pair<platform::KeyId, const char*>> out;
+    for (const auto& role : roles)
+        if (std::none_of(out.begin(), out.end(),
+                         [&](const auto& b) { return b.first == role.first; }))
+            out.push_back(role);
+    return out;
+}
+
 std::optional<std::string> sway_bind_commands(const std::string& program, const HotkeyKeys& keys,
                                               std::string& error) {
     if (!plain_path(program)) {
@@ -33,10 +47,8 @@ std::optional<std::string> sway_bind_commands(const std::string& program, const 
                 "\" holds characters a key binding cannot carry safely";
         return std::nullopt;
     }
-    const std::pair<platform::KeyId, const char*> bindings[] = {
-        {keys.start, "--toggle"}, {keys.stop, "--stop"}, {keys.stealth, "--stealth"}};
     std::string commands;
-    for (const auto& [key, option] : bindings) {
+    for (const auto& [key, option] : hotkey_bindings(keys)) {
         const auto name = keysym_name(key);
         if (!name) {
             error = "the key " + std::to_string(key) + " has no name to bind";
@@ -51,13 +63,83 @@ std::optional<std::string> sway_bind_commands(const std::string& program, const 
 
 std::string sway_unbind_commands(const HotkeyKeys& keys) {
     std::string commands;
-    for (const platform::KeyId key : {keys.start, keys.stop, keys.stealth}) {
-        const auto name = keysym_name(key);
+    for (const auto& binding : hotkey_bindings(keys)) {
+        const auto name = keysym_name(binding.first);
         if (!name)
             continue;
         if (!commands.empty())
             commands += "; ";
         commands += "un" + std::string(kFlags) + *name;
+    }
+    return commands;
+}
+
+namespace {
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        const std::size_t from = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (i > from)
+            out.push_back(line.substr(from, i - from));
+    }
+    return out;
+}
+
+bool same_key_name(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
+
+std::string sway_restore_commands(std::string_view config, const HotkeyKeys& keys) {
+    std::vector<std::string> names;
+    for (const auto& binding : hotkey_bindings(keys))
+        if (const auto name = keysym_name(binding.first))
+            names.push_back(*name);
+    std::string commands;
+    int depth = 0; // inside a mode's or another block: not the default mode's bindings
+    std::size_t i = 0;
+    while (i < config.size()) {
+        std::size_t end = config.find('\n', i);
+        if (end == std::string_view::npos)
+            end = config.size();
+        std::string_view line = config.substr(i, end - i);
+        i = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        const std::vector<std::string_view> w = words(line);
+        if (w.empty() || w[0].front() == '#')
+            continue;
+        const bool opens = line.back() == '{', closes = w[0] == "}";
+        if (closes && depth > 0)
+            --depth;
+        if (opens) {
+            ++depth;
+            continue;
+        }
+        if (depth > 0 || w[0] != "bindsym" || line.back() == '\\')
+            continue;
+        std::size_t k = 1; // past the flags that keep a binding's identity
+        while (k < w.size() &&
+               (w[k] == "--no-repeat" || w[k] == "--no-warn" || w[k] == "--to-code"))
+            ++k;
+        if (k + 1 >= w.size() || w[k].front() == '-')
+            continue;
+        for (const std::string& name : names)
+            if (same_key_name(w[k], name)) {
+                if (!commands.empty())
+                    commands += "; ";
+                commands += std::string(line.substr(line.find_first_not_of(" \t")));
+            }
     }
     return commands;
 }

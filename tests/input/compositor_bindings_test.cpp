@@ -50,5 +50,55 @@ TEST(compositor_bindings, paths_that_could_be_more_than_a_path_are_refused) {
         sway_bind_commands("/usr/bin/varnok", {.start = 0, .stop = 1, .stealth = 2}, error));
 }
 
+// A key in two roles is bound once, to what a press of it does (start and stop on one key:
+// it toggles; start on F8: it starts and stops runs, stealth has no key).
+TEST(compositor_bindings, a_key_in_two_roles_is_bound_once_as_a_press_acts) {
+    const std::string p = "/v/varnok";
+    struct Case {
+        HotkeyKeys keys;
+        std::string bind, unbind;
+    };
+    const Case cases[] = {
+        {{.start = platform::kKeyF6, .stop = platform::kKeyF6, .stealth = platform::kKeyF8},
+         "bindsym --no-repeat F6 exec " + p + " --toggle; bindsym --no-repeat F8 exec " + p +
+             " --stealth",
+         "unbindsym --no-repeat F6; unbindsym --no-repeat F8"},
+        {{.start = platform::kKeyF8, .stop = platform::kKeyF7, .stealth = platform::kKeyF8},
+         "bindsym --no-repeat F8 exec " + p + " --toggle; bindsym --no-repeat F7 exec " + p +
+             " --stop",
+         "unbindsym --no-repeat F8; unbindsym --no-repeat F7"},
+        {{.start = platform::kKeyF6, .stop = platform::kKeyF8, .stealth = platform::kKeyF8},
+         "bindsym --no-repeat F6 exec " + p + " --toggle; bindsym --no-repeat F8 exec " + p +
+             " --stop",
+         "unbindsym --no-repeat F6; unbindsym --no-repeat F8"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(sway_bind_commands(p, c.keys, error).value_or(error), c.bind);
+        EXPECT_EQ(sway_unbind_commands(c.keys), c.unbind);
+    }
+}
+
+// The user's own bindings of the keys (ours replaced them for the session) are read from
+// sway's configuration, to be bound again when ours go.
+TEST(compositor_bindings, the_users_own_bindings_of_the_keys_are_found) {
+    const std::string config = "# bindsym F6 exec commented\n"
+                               "set $mod Mod4\n"
+                               "bindsym $mod+F6 exec with-a-modifier\n"
+                               "  bindsym F6 exec   foot -e top  \r\n"
+                               "bindsym --release F7 exec released\n"
+                               "bindsym --no-repeat f8 exec lower-case\n"
+                               "bindsym F9 exec another-key\n"
+                               "mode \"resize\" {\n"
+                               "    bindsym F7 exec in-a-mode\n"
+                               "}\n"
+                               "bindsym --to-code F7 exec after-the-mode\n";
+    EXPECT_EQ(sway_restore_commands(config, kDefault),
+              "bindsym F6 exec   foot -e top; bindsym --no-repeat f8 exec lower-case; "
+              "bindsym --to-code F7 exec after-the-mode");
+    EXPECT_EQ(sway_restore_commands("", kDefault), "");
+    EXPECT_EQ(sway_restore_commands("bindsym F6\nbindsym\n{\n", kDefault), "");
+}
+
 } // namespace
 } // namespace varnok

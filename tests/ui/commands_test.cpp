@@ -72,8 +72,9 @@ TEST(change_hotkeys, dialogs_assign_and_replace_the_listener) {
 TEST(change_hotkeys, compositor_bindings_follow_the_keys) {
     AppRig r;
     const std::string socket = (r.dir / "sway.sock").string();
-    test::FakeSway sway(socket, {R"([{"success": true}])", R"([{"success": true}])",
-                                 R"([{"success": true}])", R"([{"success": true}])",
+    const std::string config = R"({"config": "bindsym F7 exec foot\nbindsym F9 exec mine\n"})";
+    const std::string ok = R"([{"success": true}])";
+    test::FakeSway sway(socket, {config, ok, ok, ok, config, ok, ok, ok, config,
                                  R"([{"success": false, "error": "no"}])"});
     ASSERT_TRUE(sway.bound());
     std::vector<int> ended;
@@ -89,16 +90,20 @@ TEST(change_hotkeys, compositor_bindings_follow_the_keys) {
     quit_app(*r.app);
     EXPECT_EQ(ended, (std::vector<int>{0}));
     const std::vector<std::string> got = sway.received();
-    ASSERT_EQ(got.size(), 4u);
+    ASSERT_EQ(got.size(), 8u);
     const std::string me = std::filesystem::canonical("/proc/self/exe").string();
-    EXPECT_EQ(got[0], "bindsym --no-repeat F6 exec " + me +
+    EXPECT_EQ(got[0], ""); // the configuration asked for
+    EXPECT_EQ(got[1], "bindsym --no-repeat F6 exec " + me +
                           " --toggle; bindsym --no-repeat F7 exec " + me +
                           " --stop; bindsym --no-repeat F8 exec " + me + " --stealth");
-    EXPECT_EQ(got[1],
+    EXPECT_EQ(got[2],
               "unbindsym --no-repeat F6; unbindsym --no-repeat F7; unbindsym --no-repeat F8");
-    EXPECT_EQ(got[2].rfind("bindsym --no-repeat F9 exec " + me + " --toggle; ", 0), 0u) << got[2];
-    EXPECT_EQ(got[3],
+    EXPECT_EQ(got[3], "bindsym F7 exec foot"); // the user's own binding of F7, back
+    EXPECT_EQ(got[4], "");
+    EXPECT_EQ(got[5].rfind("bindsym --no-repeat F9 exec " + me + " --toggle; ", 0), 0u) << got[5];
+    EXPECT_EQ(got[6],
               "unbindsym --no-repeat F9; unbindsym --no-repeat F7; unbindsym --no-repeat F8");
+    EXPECT_EQ(got[7], "bindsym F7 exec foot; bindsym F9 exec mine");
     EXPECT_FALSE(r.app->bound_hotkeys);
 
     // Refused: said, and nothing is taken as bound (nothing to remove at "Exit").
