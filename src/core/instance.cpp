@@ -10,8 +10,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "core/files.h"
+#include "core/paths.h"
+#include "core/report.h"
 
 namespace varnok {
 namespace {
@@ -38,35 +43,72 @@ std::int64_t now_ms() {
 
 } // namespace
 
-std::optional<std::string> channel_folder(const char* runtime_dir, std::string& error) {
-    std::string folder;
-    if (runtime_dir && *runtime_dir) {
-        folder = runtime_dir;
-    } else {
-        folder = "/tmp/varnok-" + std::to_string(getuid());
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = "cannot make " + folder + ": " + why();
-            return std::nullopt;
-        }
-    }
+namespace {
+
+// A folder of this user's own that nobody else may write to; false with `error` else.
+bool usable_folder(const std::string& folder, std::string& error) {
     struct stat st {};
     if (lstat(folder.c_str(), &st) != 0) {
         error = "cannot use " + folder + ": " + why();
-        return std::nullopt;
+        return false;
     }
     if (!S_ISDIR(st.st_mode)) {
         error = "cannot use " + folder + ": not a folder";
-        return std::nullopt;
+        return false;
     }
     if (st.st_uid != getuid()) {
         error = "cannot use " + folder + ": another user owns it";
-        return std::nullopt;
+        return false;
     }
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         error = "cannot use " + folder + ": other users may write in it";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> fallback_channel_folders(const char* home) {
+    std::vector<std::string> out;
+    const std::string run = "/run/user/" + std::to_string(getuid());
+    struct stat st {};
+    if (lstat(run.c_str(), &st) == 0)
+        out.push_back(run);
+    out.push_back("/tmp/varnok-" + std::to_string(getuid()));
+    if (home && home[0] == '/')
+        out.push_back(join_path(join_path(home, ".cache"), "varnok"));
+    return out;
+}
+
+std::optional<std::string> channel_folder(const char* runtime_dir,
+                                          const std::vector<std::string>& fallbacks,
+                                          std::string& error) {
+    if (runtime_dir && *runtime_dir) {
+        if (usable_folder(runtime_dir, error))
+            return std::string(runtime_dir);
         return std::nullopt;
     }
-    return folder;
+    std::string refused;
+    for (const std::string& folder : fallbacks) {
+        std::string why_not;
+        if (!make_private_folder(folder, why_not)) {
+            refused += (refused.empty() ? "" : "; ") + why_not;
+            continue;
+        }
+        if (usable_folder(folder, why_not)) {
+            if (!refused.empty())
+                report_error(refused + "; commands from the command line go through " + folder);
+            return folder;
+        }
+        refused += (refused.empty() ? "" : "; ") + why_not;
+    }
+    error = refused.empty() ? std::string("no folder for the command channel") : refused;
+    return std::nullopt;
+}
+
+std::optional<std::string> channel_folder(const char* runtime_dir, std::string& error) {
+    return channel_folder(runtime_dir, fallback_channel_folders(std::getenv("HOME")), error);
 }
 
 std::string instance_name(const char* x_display, const char* wayland_display) {

@@ -5,13 +5,25 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace varnok {
 
 // The folder of the lock and the socket: `runtime_dir` ($XDG_RUNTIME_DIR) when set, else
-// /tmp/varnok-UID, made with mode 0700 when missing. Refused (nullopt, `error` set) when it
-// is not a folder (a link to one included), another user owns it, or others may write in it.
+// the first of `fallbacks` that can be used, made with mode 0700 when missing (a refusal
+// of one before it is said in one line). A folder is refused (nullopt, `error` set) when
+// it is not a folder (a link to one included), another user owns it, or others may write
+// in it.
+std::optional<std::string> channel_folder(const char* runtime_dir,
+                                          const std::vector<std::string>& fallbacks,
+                                          std::string& error);
+// The same with this process's fallbacks.
 std::optional<std::string> channel_folder(const char* runtime_dir, std::string& error);
+// Where the channel goes without $XDG_RUNTIME_DIR, in order: the runtime folder the system
+// makes for the user (/run/user/UID, when it is there: a start with and one without the
+// variable meet there), /tmp/varnok-UID, then (another user may have taken that name
+// first) a folder under the user's home, `home`/.cache/varnok.
+std::vector<std::string> fallback_channel_folders(const char* home);
 
 // "varnok-" and the display (screen number left out; other characters than letters and
 // digits as '_'), the same for every start on that display: ":0" and ":0.0" give "varnok-_0".

@@ -53,14 +53,31 @@ TEST(instance, folder_must_be_the_users_own_and_closed_to_others) {
         EXPECT_FALSE(channel_folder(bad.c_str(), error).has_value()) << bad;
         EXPECT_NE(error.find(bad), std::string::npos) << error;
     }
-    // Unset: a folder of the user's own under /tmp, made closed to others.
+    // Unset: the first usable of the fallbacks, made closed to others; one taken by
+    // another user (a folder or a link planted first) is passed over, with one line.
     error.clear();
-    const std::optional<std::string> fallback = channel_folder(nullptr, error);
+    const std::string made = d.file("made"), home_one = d.file("home/.cache/varnok");
+    std::optional<std::string> fallback = channel_folder(nullptr, {made, home_one}, error);
     ASSERT_TRUE(fallback.has_value()) << error;
-    EXPECT_EQ(*fallback, "/tmp/varnok-" + std::to_string(getuid()));
+    EXPECT_EQ(*fallback, made);
     struct stat st {};
     ASSERT_EQ(lstat(fallback->c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
+    testing::internal::CaptureStderr();
+    fallback = channel_folder(nullptr, {open, link, home_one}, error);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(fallback.has_value()) << error;
+    EXPECT_EQ(*fallback, home_one);
+    EXPECT_NE(said.find("cannot use " + open), std::string::npos) << said;
+    EXPECT_NE(said.find("go through " + home_one), std::string::npos) << said;
+    EXPECT_FALSE(channel_folder(nullptr, {open, link}, error).has_value());
+    EXPECT_NE(error.find(link), std::string::npos) << error;
+    // This process's order: the system's runtime folder when it is there, /tmp, the home.
+    const std::vector<std::string> order = fallback_channel_folders("/home/u");
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[order.size() - 2], "/tmp/varnok-" + std::to_string(getuid()));
+    EXPECT_EQ(order.back(), "/home/u/.cache/varnok");
+    EXPECT_EQ(fallback_channel_folders(nullptr).back(), "/tmp/varnok-" + std::to_string(getuid()));
 }
 
 TEST(instance_as_user, a_folder_another_user_owns_is_refused) {
