@@ -134,4 +134,20 @@ bad=$(awk -v n="$n" -v x=$QX -v y=$QY '/^press/ && ++k > n && ($2 != 1 || $3 != 
 [ -z "$bad" ] || fail "presses away from the user's point ($QX,$QY): $bad"
 got=$(($(press_count) - n))
 [ "$got" -ge 3 ] && [ "$got" -le 4 ] || fail "expected 3 clicks at the user's point (and the press), got $got"
-echo "ok: colour picker, template and colour gates, location picker, F6 during a pick"
+
+# 7. From the command line during a location pick: a start, then a stop. Each takes effect
+# in the order it came, after the pick: the run that would start is stopped again at once
+# (its 3 clicks do not come; one may, between the two).
+xdotool mousemove --window "$VARNOK_WIN" 322 289 click 1   # Pick (F2)
+answer_dialog "Pick location" ""
+xdotool mousemove $QX $QY
+"$E2E_DIR/app/varnok" --toggle >/dev/null || fail "--toggle during the pick was refused"
+"$E2E_DIR/app/varnok" --stop >/dev/null || fail "--stop during the pick was refused"
+n=$(press_count)
+xdotool click 1
+wait_for 10 bash -c "'$E2E_DIR/app/varnok' --status | grep -q '^Status: Stopped'" \
+  || fail "after --toggle and --stop during the pick, a run goes on: $("$E2E_DIR/app/varnok" --status)"
+sleep 1.5
+got=$(($(press_count) - n))
+[ "$got" -le 2 ] || fail "a run clicked after --toggle and --stop during the pick: $got presses"
+echo "ok: colour picker, template and colour gates, location picker, F6, --toggle and --stop during a pick"

@@ -17,7 +17,7 @@ skip() {
 command -v debootstrap >/dev/null || skip "debootstrap is not installed"
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec "$here/../e2e/xsession.sh" -- bash "$0" "$@"
+  exec "$here/../e2e/xsession.sh" --tray -- bash "$0" "$@"
 fi
 # lib.sh gives the waits, the window helpers and fail(); no click counter is needed.
 source "$here/../e2e/lib.sh" none none
@@ -117,7 +117,17 @@ quit bob
 [ -f "$(home bob)/Varnok.ini" ] || fail "Exit did not write bob's Varnok.ini"
 [ ! -e "$(home bob)/profile_night.ini" ] || fail "bob sees alice's profile"
 cmp -s "$(home alice)/Varnok.ini" "$E2E_DIR/alice.ini" || fail "bob's Exit changed alice's settings"
-quit alice
+
+# Started as the menu starts it (/usr/bin/varnok, a link to the program): its icon is found
+# beside the program itself, so F8 hides the window to a tray icon whose menu holds
+# "Exit", and "Exit" saves.
+rm "$(home alice)/Varnok.ini"
+xdotool key F8
+wait_for 10 bash -c "! xdotool search --onlyvisible --name '^Varnok v1\.2\$' >/dev/null 2>&1" \
+  || fail "F8 did not hide alice's window"
+exit_from_tray
+wait_for 10 bash -c "! kill -0 ${running[alice]} 2>/dev/null" || fail "the tray's Exit did not end alice's varnok"
+[ -f "$(home alice)/Varnok.ini" ] || fail "the tray's Exit did not save alice's settings"
 
 in_root apt-get remove -y -q varnok >>"$E2E_DIR/apt.log" 2>&1 || fail "apt-get remove failed"
 [ ! -e "$root/usr/lib/varnok/varnok" ] && [ ! -e "$root/usr/bin/varnok" ] || fail "the program is still installed"
