@@ -20,6 +20,7 @@ namespace {
 // neither loads, one line says so and no template is ever read (image checks pass).
 DecodeBgr decoder() {
     static const DecodeBgr fn = []() -> DecodeBgr {
+        limit_decoded_pixels(); // set at start-up already in the program (kept then)
         std::string tried;
         for (const std::string& path :
              {executable_dir() + VARNOK_CODECS_NAME, std::string(VARNOK_CODECS_BUILT)}) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -338,6 +340,27 @@ TEST(template_file, what_loads_and_what_passes) {
     for (const char* name : {"wide.bmp", "text.png", "folder.png", "absent.png"})
         EXPECT_EQ(load_template_file(d.file(name), 100, 50), nullptr) << name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // OpenCV kept quiet
+}
+
+// The file is read at each check, but decoded again only when its bytes or the screen's
+// size changed; a FIFO or a device is refused at once (it would hold or fill the worker).
+TEST(template_file, decoded_again_only_when_the_file_or_the_screen_changed) {
+    TempDir d;
+    cv::imwrite(d.file("t.png"), cv::Mat(8, 8, CV_8UC3, cv::Scalar(1, 2, 3)));
+    const auto first = load_template_file(d.file("t.png"), 100, 50);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(load_template_file(d.file("t.png"), 100, 50), first);
+    const auto other_screen = load_template_file(d.file("t.png"), 120, 50);
+    ASSERT_NE(other_screen, nullptr);
+    EXPECT_NE(other_screen, first);
+    cv::imwrite(d.file("t.png"), cv::Mat(8, 8, CV_8UC3, cv::Scalar(9, 9, 9)));
+    const auto changed = load_template_file(d.file("t.png"), 120, 50);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_NE(changed, other_screen);
+    EXPECT_EQ(changed->bgr.at<cv::Vec3b>(0, 0), cv::Vec3b(9, 9, 9));
+    ASSERT_EQ(mkfifo(d.file("fifo.png").c_str(), 0600), 0);
+    EXPECT_EQ(load_template_file(d.file("fifo.png"), 100, 50), nullptr);
+    EXPECT_EQ(load_template_file("/dev/zero", 100, 50), nullptr);
 }
 
 // A file whose header declares a size larger than the screen is refused without being
