@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include "core/ui_queue.h"
 #include "engine/image_header.h"
 #include "engine/matcher_module.h"
+#include "platform/server_lost.h"
 #include "platform/wayland/wl_capture.h"
 #include "platform/wayland/wl_common.h"
 #include "platform/wayland/wl_input.h"
@@ -401,6 +403,31 @@ Platform wayland_platform(bool compositor_binds_hotkeys) {
 
 } // namespace
 
+namespace {
+
+// The display server gone: the settings are saved as "Exit" saves them (it needs no
+// display), on the UI thread, which owns the form; a UI thread that does not come to it
+// within two seconds (stuck in the dead connection itself) is not waited for.
+void save_before_ending_for_lost_server(App& a) {
+    App* app = &a;
+    const std::thread::id ui = std::this_thread::get_id();
+    platform::before_ending_for_lost_server([app, ui] {
+        if (std::this_thread::get_id() == ui) {
+            save_app_settings(*app);
+            return;
+        }
+        auto saved = std::make_shared<std::atomic<bool>>(false);
+        post_to_ui([app, saved] {
+            save_app_settings(*app);
+            saved->store(true);
+        });
+        for (int i = 0; i < 200 && !saved->load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+}
+
+} // namespace
+
 int run_program(int argc, char** argv) {
     std::string socket_path;
     if (const std::optional<int> status = before_start(argc, argv, socket_path))
@@ -454,6 +481,7 @@ int run_program(int argc, char** argv) {
     else
         report_error("commands from the command line are off: " + channel_error);
     end_on_signals(app);
+    save_before_ending_for_lost_server(app);
     app.window.app->show();
     return QApplication::exec();
 }

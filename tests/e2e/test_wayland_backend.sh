@@ -133,8 +133,10 @@ wait_for 5 status_is Stopped || fail "image absent: --stop did not stop"
 # Nothing on the error output (sway binds the hotkeys: no line for them either).
 grep . "$E2E_DIR/varnok.err" && fail "unexpected lines on the error output"
 
-# 8. The compositor goes away during a run: one line, status 1, as for a lost X server.
+# 8. The compositor goes away during a run: one line, status 1, as for a lost X server;
+# the settings are saved first, as "Exit" saves them.
 : >"$COUNTER_OUT"
+rm -f "$SETTINGS/Varnok.ini"
 use_profile fixed
 varnok --toggle >/dev/null
 wait_for 5 presses_at_least 3 || fail "no run before the compositor went"
@@ -145,4 +147,5 @@ wait "$VARNOK_PID" || rc=$?
 [ "$(grep -c . "$E2E_DIR/varnok.err")" -eq 1 ] &&
   grep -q "lost the connection to the Wayland compositor" "$E2E_DIR/varnok.err" ||
   fail "the compositor gone: not the one line"
+[ -f "$SETTINGS/Varnok.ini" ] || fail "the compositor gone: the settings were not saved"
 echo "ok: clicks, conditions and anti-AFK on a Wayland compositor; its loss ends the run"

@@ -1,5 +1,7 @@
 #include "platform/wayland/wl_common.h"
 
+#include "platform/server_lost.h"
+
 #include <screencopy.h>
 #include <virtual-keyboard.h>
 #include <virtual-pointer.h>
@@ -221,15 +223,7 @@ WaylandConnection::~WaylandConnection() {
 }
 
 void wayland_connection_lost() {
-    // Several threads can notice at once: one says it and ends the process; the others
-    // wait for that end.
-    static std::atomic<bool> said{false};
-    if (said.exchange(true))
-        for (;;)
-            pause();
-    static const char line[] = "varnok: lost the connection to the Wayland compositor; ending\n";
-    [[maybe_unused]] auto n = write(STDERR_FILENO, line, sizeof line - 1);
-    _exit(1);
+    end_for_lost_server("varnok: lost the connection to the Wayland compositor; ending\n");
 }
 
 bool wayland_init(std::string& error) {

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_common.h"
 
+#include "platform/server_lost.h"
 #include "platform/x11/x11_input.h"
 
 #include <atomic>
@@ -44,15 +45,7 @@ struct ThreadConnection {
 } // namespace
 
 void x11_connection_lost() {
-    // Several threads can notice at once: one says it and ends the process; the others
-    // wait for that end.
-    static std::atomic<bool> said{false};
-    if (said.exchange(true))
-        for (;;)
-            pause();
-    static const char line[] = "varnok: lost the connection to the X server; ending\n";
-    [[maybe_unused]] auto n = write(STDERR_FILENO, line, sizeof line - 1);
-    _exit(1);
+    end_for_lost_server("varnok: lost the connection to the X server; ending\n");
 }
 
 void install_error_handler() {
