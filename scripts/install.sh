@@ -8,7 +8,7 @@ prefix=$2
 data=${XDG_DATA_HOME:-$HOME/.local/share}
 
 # Every folder the install writes to must take a file first: nothing half-installed.
-for dir in "$prefix" "$data/applications" "$data/icons/hicolor/64x64/apps" "$data/man/man1"; do
+for dir in "$prefix" "$data/applications" "$data/icons/hicolor/64x64/apps" "$data/man/man1" "$HOME/.local/bin"; do
   if ! mkdir -p "$dir" 2>/dev/null || ! probe=$(mktemp "$dir/.varnok-install-XXXXXX" 2>/dev/null); then
     echo "varnok: cannot install: $dir cannot be written" >&2
     exit 1
@@ -17,4 +17,8 @@ for dir in "$prefix" "$data/applications" "$data/icons/hicolor/64x64/apps" "$dat
 done
 cmake --install "$build" --prefix "$prefix"
 echo "Varnok is installed in $prefix; the menu entry is $data/applications/varnok.desktop;"
-echo "the manual page is $data/man/man1/varnok.1 (man varnok)."
+echo "the manual page is $data/man/man1/varnok.1 (man varnok); the command is $HOME/.local/bin/varnok"
+case ":$PATH:" in
+  *":$HOME/.local/bin:"*) ;;
+  *) echo "($HOME/.local/bin is on your PATH from your next login.)" ;;
+esac

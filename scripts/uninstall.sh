@@ -12,7 +12,7 @@ fi
 prefix=
 while IFS= read -r file || [ -n "$file" ]; do
   [ -n "$file" ] || continue
-  case "$file" in */varnok) prefix=$(realpath -m "$(dirname "$file")") ;; esac
+  case "$file" in */tamsel.ico) prefix=$(realpath -m "$(dirname "$file")") ;; esac
   rm -f "$file"
 done <"$manifest"
 rm -f "$manifest"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# `make install` for one user into a folder of its own, with a valid menu entry; the
-# installed program runs from another working directory and keeps its Varnok.ini beside
-# itself; a second install keeps it; `make uninstall` leaves only the user's files; a
+# `make install` for one user into a folder of its own, with a valid menu entry and the
+# command `varnok` in ~/.local/bin (whose manual page man finds from there); the
+# installed program, started by that command from another working directory, keeps its
+# Varnok.ini beside itself; a second install keeps it; `make uninstall` leaves only the user's files; a
 # PREFIX that cannot be written installs nothing.
 # Usage (inside xsession.sh --tray): test_install.sh VARNOK COUNTER SOURCE_DIR BUILD_DIR
 source "$(dirname "$0")/lib.sh" "$1" "$2"
@@ -24,12 +25,18 @@ desktop-file-validate "$data/applications/varnok.desktop" || fail "the menu entr
 grep -qx "Exec=\"$prefix/varnok\"" "$data/applications/varnok.desktop" || fail "Exec does not name the installed program"
 grep -q '^\.TH VARNOK 1' "$data/man/man1/varnok.1" && grep -q '^  \\-\\-profile NAME' "$data/man/man1/varnok.1" ||
   fail "the manual page does not hold the options: $(head -n 20 "$data/man/man1/varnok.1")"
+[ -x "$HOME/.local/bin/varnok" ] || fail "no command varnok in ~/.local/bin"
+export PATH="$HOME/.local/bin:$PATH"
+[ "$(command -v varnok)" = "$HOME/.local/bin/varnok" ] || fail "varnok is not found on PATH"
+if command -v man >/dev/null; then
+  [ "$(man -w varnok 2>&1)" = "$data/man/man1/varnok.1" ] || fail "man does not find the page: $(man -w varnok 2>&1)"
+fi
 
 # run_installed: starts the installed program from another folder, then "Exit" from the
 # tray after the window has been closed to it.
 run_installed() {
   mkdir -p "$E2E_DIR/elsewhere"
-  (cd "$E2E_DIR/elsewhere" && exec "$prefix/varnok") 2>"$E2E_DIR/varnok.err" &
+  (cd "$E2E_DIR/elsewhere" && exec varnok) 2>"$E2E_DIR/varnok.err" &
   VARNOK_PID=$!
   E2E_PIDS+=("$VARNOK_PID")
   wait_for 20 xdotool search --onlyvisible --name '^Varnok v1\.2$' >/dev/null 2>&1 || fail "the installed program showed no window"
@@ -40,6 +47,7 @@ run_installed() {
 }
 run_installed
 [ -f "$prefix/Varnok.ini" ] || fail "Varnok.ini was not written beside the installed program"
+[ ! -e "$HOME/.local/bin/Varnok.ini" ] || fail "Varnok.ini was written beside the command"
 [ ! -e "$E2E_DIR/elsewhere/Varnok.ini" ] || fail "Varnok.ini was written in the working directory"
 echo "[Profile]" >"$prefix/profile_mine.ini"
 cp "$prefix/Varnok.ini" "$E2E_DIR/settings.before"
