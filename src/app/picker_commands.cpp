@@ -104,17 +104,23 @@ void pick_color_on_overlay(QWidget* parent, Form& form, QLabel* swatch,
         report_error("cannot pick a colour: the screen cannot be read");
         return;
     }
-    const std::optional<QPoint> at = pointer_on_overlay_after(*still, wait_ms);
-    if (!at)
-        return; // cancelled, or the pointer never came over the screen
-    if (!still->valid(*at)) {
-        report_error("cannot read the colour at (" + std::to_string(at->x()) + ", " +
-                     std::to_string(at->y()) + ")");
+    const PointerAtEnd end = pointer_on_overlay_after(*still, wait_ms);
+    if (end.cancelled)
+        return; // the form keeps what it had
+    if (!end.at) {
+        report_error("cannot pick a colour: the pointer did not come over the screen");
         return;
     }
-    form.color_x_var.set(std::to_string(at->x()));
-    form.color_y_var.set(std::to_string(at->y()));
-    const QRgb c = still->pixel(*at);
+    const QPoint at = *end.at;
+    // As where the pointer can be read: the point is taken, then its colour if it can be.
+    form.color_x_var.set(std::to_string(at.x()));
+    form.color_y_var.set(std::to_string(at.y()));
+    if (!still->valid(at)) {
+        report_error("cannot read the colour at (" + std::to_string(at.x()) + ", " +
+                     std::to_string(at.y()) + ")");
+        return;
+    }
+    const QRgb c = still->pixel(at);
     show_picked_color(form, swatch,
                       {.r = static_cast<std::uint8_t>(qRed(c)),
                        .g = static_cast<std::uint8_t>(qGreen(c)),

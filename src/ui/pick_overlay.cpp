@@ -98,13 +98,13 @@ std::optional<QPoint> press_on_overlay(const QImage& shot) {
     return o.pressed_at;
 }
 
-std::optional<QPoint> pointer_on_overlay_after(const QImage& shot, int ms) {
+PointerAtEnd pointer_on_overlay_after(const QImage& shot, int ms) {
     Overlay o(shot);
     QEventLoop loop;
     show_overlay(o, loop, [&] { QTimer::singleShot(ms, &loop, &QEventLoop::quit); });
     if (o.cancelled)
-        return std::nullopt;
-    return o.pointer;
+        return {.cancelled = true, .at = std::nullopt};
+    return {.cancelled = false, .at = o.pointer};
 }
 
 } // namespace varnok

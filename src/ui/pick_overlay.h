@@ -14,8 +14,13 @@ namespace varnok {
 // waits for a press on it: its point. Escape, or the window closed, gives nothing.
 std::optional<QPoint> press_on_overlay(const QImage& shot);
 
-// Shows `shot` full-screen for `ms` and gives where the pointer was over it at the end
-// (nothing when it never came over it). Escape ends the wait at once with nothing.
-std::optional<QPoint> pointer_on_overlay_after(const QImage& shot, int ms);
+// Where the pointer was over the still image when the wait ended.
+struct PointerAtEnd {
+    bool cancelled = false;     // Escape, or the window closed: the wait ended at once
+    std::optional<QPoint> at{}; // nothing when the pointer never came over the image
+};
+
+// Shows `shot` full-screen for `ms` and gives where the pointer was over it at the end.
+PointerAtEnd pointer_on_overlay_after(const QImage& shot, int ms);
 
 } // namespace varnok

@@ -1,3 +1,4 @@
+#include <QCursor>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -335,6 +336,20 @@ TEST(pick_on_overlay, the_colour_is_the_still_screens_where_the_pointer_ends) {
             QTest::keyClick(w, Qt::Key_Escape);
         });
         pick_color_on_overlay(&parent, form, &swatch, still_screen_with_red_at(17, 9), 20000);
+    }
+    EXPECT_EQ(form.color_x_var.get(), "17");
+    EXPECT_EQ(form.color_hex_var.get(), "#ff0000");
+
+    // The pointer never over the still screen: said in one line, the form as it was.
+    {
+        ModalAnswers dialogs = answer_modals({box_then(&box)});
+        QCursor::setPos(-1000, -1000); // nowhere over the overlay when it shows
+        testing::internal::CaptureStderr();
+        pick_color_on_overlay(&parent, form, &swatch, still_screen_with_red_at(17, 9), 300);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("cannot pick a colour: the pointer did not come over the screen"),
+                  std::string::npos)
+            << said;
     }
     EXPECT_EQ(form.color_x_var.get(), "17");
     EXPECT_EQ(form.color_hex_var.get(), "#ff0000");
