@@ -67,7 +67,12 @@ void pick_color(QWidget* parent, Form& form, QLabel* swatch, const platform::Mou
     QMessageBox::information(parent, "Pick color",
                              "You have 3 seconds after closing to position the cursor.");
     wait(3000);
-    platform::Point at = mouse.position();
+    const std::optional<platform::Point> where = mouse.position ? mouse.position() : std::nullopt;
+    if (!where) {
+        report_error("cannot pick a colour: where the pointer is cannot be known here");
+        return;
+    }
+    const platform::Point at = *where;
     form.color_x_var.set(std::to_string(at.x));
     form.color_y_var.set(std::to_string(at.y));
     auto c = screen.pixel ? screen.pixel(at.x, at.y) : std::nullopt;

@@ -39,7 +39,9 @@ inline Point clamp_to_screen(Point p, Size screen) {
 
 // Positions given to `set_position` (and reached by `move_by`) are clamped to the screen.
 struct Mouse {
-    std::function<Point()> position;
+    // Where the pointer is; nothing where it cannot be known (no Wayland protocol tells a
+    // program where the pointer is outside its own windows).
+    std::function<std::optional<Point>()> position;
     std::function<void(Point)> set_position;
     std::function<void(std::int64_t dx, std::int64_t dy)> move_by;
     std::function<void(Button)> click;

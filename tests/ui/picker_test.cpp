@@ -215,6 +215,32 @@ TEST(pick_color, cursor_position_and_colour_text) {
     }
 }
 
+// A mouse that cannot tell where the pointer is: said in one line, no stale point taken.
+TEST(pick_color, a_pointer_position_that_cannot_be_known_changes_nothing) {
+    Form form;
+    form.color_x_var.set("7");
+    form.color_hex_var.set("#abcdef");
+    QWidget parent;
+    QLabel swatch;
+    std::string box;
+    ModalAnswers dialogs = answer_modals({box_then(&box)});
+    const platform::Mouse mouse{.position = [] { return std::optional<platform::Point>(); },
+                                .set_position = {},
+                                .move_by = {},
+                                .click = {},
+                                .double_click = {}};
+    const platform::ScreenCapture screen{
+        .capture = {}, .capture_area = {}, .pixel = [](std::int64_t, std::int64_t) {
+            return std::optional(platform::Rgb{1, 2, 3});
+        }};
+    testing::internal::CaptureStderr();
+    pick_color(&parent, form, &swatch, mouse, screen, [](int) {});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("where the pointer is cannot be known"), std::string::npos) << said;
+    EXPECT_EQ(form.color_x_var.get(), "7");
+    EXPECT_EQ(form.color_hex_var.get(), "#abcdef");
+}
+
 TEST(pick_image_template, a_choice_sets_field_and_setting_and_cancel_changes_nothing) {
     AppRig r;
     const std::string path = (r.dir / "t.png").string();

@@ -7,7 +7,6 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -22,9 +21,6 @@ constexpr std::uint32_t kBtnLeft = 0x110, kBtnRight = 0x111, kBtnMiddle = 0x112;
 constexpr std::uint32_t kKeyLeftShift = 42, kKeyLeftAlt = 56;
 constexpr std::uint32_t kReleased = 0, kPressed = 1;
 constexpr std::uint32_t kKeymapXkbV1 = 1;
-
-// Where this process last put the pointer, in the layout box's coordinates.
-std::atomic<std::int64_t> last_x{0}, last_y{0};
 
 // The connection's one virtual pointer, kept for its life: one made anew for each click
 // lands at stale positions. The compositor only uses it after a round trip.
@@ -73,8 +69,6 @@ void move_to(Point want) {
     if (box.width <= 0 || box.height <= 0)
         return; // no output at all: nowhere to move to
     const Point at = clamp_to_screen(want, {box.width, box.height});
-    last_x = at.x;
-    last_y = at.y;
     zwlr_virtual_pointer_v1_motion_absolute(
         p, wayland_time_ms(), static_cast<std::uint32_t>(at.x), static_cast<std::uint32_t>(at.y),
         static_cast<std::uint32_t>(box.width), static_cast<std::uint32_t>(box.height));
@@ -94,8 +88,6 @@ void move_by(std::int64_t dx, std::int64_t dy) {
                                    wl_fixed_from_int(static_cast<int>(step(dy))));
     zwlr_virtual_pointer_v1_frame(p);
     wl_display_flush(c->display);
-    last_x += dx;
-    last_y += dy;
 }
 
 // A keymap for the virtual keyboard: the default layout's, which has Shift and Alt.
@@ -156,10 +148,7 @@ void key(Key k, std::uint32_t state) {
 
 Mouse wayland_mouse() {
     return {
-        .position =
-            [] {
-                return Point{last_x.load(), last_y.load()};
-            },
+        .position = []() -> std::optional<Point> { return std::nullopt; },
         .set_position = move_to,
         .move_by = move_by,
         .click = [](Button b) { press_release(b, 1); },
