@@ -46,6 +46,8 @@ focus_follows_mouse no
 # The program's windows (and its boxes) on a workspace of their own: the test clients on
 # the visible one keep the pointer and the keyboard focus.
 assign [app_id="varnok"] workspace 2
+# The user's own binding of F7: the program's replaces it while it runs.
+bindsym F7 exec touch $work/home/own-f7
 EOF
 chmod 644 "$work/config"
 session_env=(env -i "HOME=$work/home" "XDG_RUNTIME_DIR=$work/run" "XDG_CONFIG_HOME=$work/home/.config"

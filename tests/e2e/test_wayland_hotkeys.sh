@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Hotkeys on sway: the program binds F6, F7 and F8 over sway's control socket at start-up;
 # keys pressed on a keyboard (here a virtual one) start, stop and minimize; "Exit" removes the
-# bindings again.
+# bindings again, and the user's own binding of F7 (in sway's configuration) is back.
 source "$(dirname "$0")/wl_lib.sh" "$1" "$2"
 
 write_profile here jitter=False ms=100 pos_pick=True pos_x=400 pos_y=300
@@ -32,5 +32,8 @@ varnok --quit >/dev/null
 wait "$VARNOK_PID"
 # Its bindings went with it: there is no F6 binding left to remove.
 if sway 'unbindsym --no-repeat F6' >/dev/null 2>&1; then fail "the F6 binding outlived Exit"; fi
+[ ! -e "$SWAY_USER_HOME/own-f7" ] || fail "the user's own F7 binding ran while the program's was bound"
+inject key F7
+wait_for 5 test -e "$SWAY_USER_HOME/own-f7" || fail "the user's own F7 binding is not back after Exit"
 grep . "$E2E_DIR/varnok.err" && fail "unexpected lines on the error output"
-echo "ok: F6, F7 and F8 through sway's bindings; none left after Exit"
+echo "ok: F6, F7 and F8 through sway's bindings; none left after Exit, the user's own F7 back"
