@@ -47,8 +47,33 @@ struct Connection {
 struct Server {
     App* app = nullptr;
     int open = 0;
-    bool said_busy = false;
+    // Connections closed unanswered and refused since the last report: said once, with
+    // their count, a few seconds after the first (a flood writes one line, not thousands).
+    int closed_busy = 0;
+    int refused_others = 0;
+    QTimer* report = nullptr;
 };
+
+constexpr int kReportAfterMs = 3000;
+
+void report_later(Server& s) {
+    if (!s.report) {
+        s.report = new QTimer(qApp);
+        s.report->setSingleShot(true);
+        Server* sp = &s;
+        QObject::connect(s.report, &QTimer::timeout, s.report, [sp] {
+            if (sp->refused_others > 0)
+                report_error(std::to_string(sp->refused_others) +
+                             " command(s) from another user refused");
+            if (sp->closed_busy > 0)
+                report_error("too many command connections at once: " +
+                             std::to_string(sp->closed_busy) + " closed unanswered");
+            sp->refused_others = sp->closed_busy = 0;
+        });
+    }
+    if (!s.report->isActive())
+        s.report->start(kReportAfterMs);
+}
 
 void answer(int fd, const std::string& reply) {
     const std::string line = reply + "\n";
@@ -101,17 +126,16 @@ void on_connection(Server& s, int listener) {
         if (!peer_is_this_user(fd)) {
             answer(fd, "error refused: another user");
             close(fd);
-            report_error("a command from another user was refused");
+            ++s.refused_others;
+            report_later(s);
             continue;
         }
         if (s.open >= kMostConnections) {
             close(fd);
-            if (!s.said_busy)
-                report_error("too many command connections at once; some were closed");
-            s.said_busy = true;
+            ++s.closed_busy;
+            report_later(s);
             continue;
         }
-        s.said_busy = false;
         ++s.open;
         auto* c = new Connection{.fd = fd};
         Server* sp = &s;

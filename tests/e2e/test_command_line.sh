@@ -100,7 +100,8 @@ while IFS='|' read -r sent expected; do
 done <<'CASES'
 bogus\n|error not a command
 toggle now\n|error not a command
-profile \n|error not a command
+profile \n|error no profile named ''
+profile\n|error not a command
 TOGGLE\n|error not a command
 \001\377\n|error not a command
 status\n|ok Status: Stopped 0
@@ -115,6 +116,7 @@ wait "$idle" || fail "the silent client got no answer"
 [ "$(cat "$E2E_DIR/idle.out")" = "error no command in time" ] || fail "silent client: $(cat "$E2E_DIR/idle.out")"
 "$PROBE" "$SOCK" flood 40 >"$E2E_DIR/flood.out" || fail "a flood was not closed: $(cat "$E2E_DIR/flood.out")"
 status_is "Status: Stopped 0" || fail "no answer after a flood"
+sleep 3.5 # the connections closed unanswered are said once, with their count, after a while
 [ "$(grep -c . "$E2E_DIR/varnok.err")" -le 1 ] || fail "bad input filled the error output: $(cat "$E2E_DIR/varnok.err")"
 
 # Another user reaches the socket (its folders opened to all for this) and is refused.
@@ -126,7 +128,7 @@ chmod o-x "$(dirname "$XDG_RUNTIME_DIR")" "$XDG_RUNTIME_DIR"
 [ "$got" = "error refused: another user" ] || fail "another user's toggle: $got"
 no_presses_for 1 || fail "another user's toggle started a run"
 status_is "Status: Stopped 0" || fail "another user's toggle changed the status"
-grep -q "a command from another user was refused" "$E2E_DIR/varnok.err" || fail "the refusal was not said"
+wait_for 10 grep -q "1 command(s) from another user refused" "$E2E_DIR/varnok.err" || fail "the refusal was not said"
 
 # SIGTERM after a change of the interval: saved, status 0.
 type_into 360 82 437
