@@ -4,7 +4,7 @@
 # folder of its own with its own settings file.
 copy_program() {
   mkdir -p "$2/app"
-  cp "$1/src/varnok" "$1/src/tamsel.ico" "$2/app/"
+  cp "$1/src/varnok" "$1/src/tamsel.ico" "$1"/src/libvarnok_*.so "$2/app/"
 }
 
 # wait_for_window: waits (up to 10 s) for the main window and prints its id.

@@ -100,6 +100,14 @@ bool folder_writable(const std::string& dir) {
     return access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
+std::vector<std::string> module_paths(const std::string& program_dir, const std::string& name,
+                                      const std::string& built, const std::string& build_tree) {
+    std::vector<std::string> out{program_dir + name};
+    if (!build_tree.empty() && program_dir.rfind(build_tree, 0) == 0 && built != out.front())
+        out.push_back(built);
+    return out;
+}
+
 std::string executable_dir() {
     char buf[4096];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace varnok {
 
@@ -33,5 +34,12 @@ bool folder_writable(const std::string& dir);
 // The folder of the running executable as the kernel knows it (links resolved), with a
 // trailing slash; empty when it cannot be read. Modules are looked for there.
 std::string executable_dir();
+
+// Where a module of ours (`name`) is looked for: beside the running program
+// (`program_dir`, from executable_dir()); and where the build put it (`built`) only for a
+// program that runs from the build tree itself (tests and benchmarks live in other
+// folders of it). An installed copy never loads a file at the build machine's path.
+std::vector<std::string> module_paths(const std::string& program_dir, const std::string& name,
+                                      const std::string& built, const std::string& build_tree);
 
 } // namespace varnok

@@ -45,7 +45,8 @@ struct Loader {
 } // namespace
 
 std::vector<std::string> matcher_module_paths() {
-    return {executable_dir() + VARNOK_MATCHER_NAME, std::string(VARNOK_MATCHER_BUILT)};
+    return module_paths(executable_dir(), VARNOK_MATCHER_NAME, VARNOK_MATCHER_BUILT,
+                        VARNOK_BUILD_TREE);
 }
 
 GateSeams module_gate_seams(platform::ScreenCapture capture,

@@ -22,8 +22,8 @@ DecodeBgr decoder() {
     static const DecodeBgr fn = []() -> DecodeBgr {
         limit_decoded_pixels(); // set at start-up already in the program (kept then)
         std::string tried;
-        for (const std::string& path :
-             {executable_dir() + VARNOK_CODECS_NAME, std::string(VARNOK_CODECS_BUILT)}) {
+        for (const std::string& path : module_paths(executable_dir(), VARNOK_CODECS_NAME,
+                                                    VARNOK_CODECS_BUILT, VARNOK_BUILD_TREE)) {
             if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
                 if (void* f = dlsym(module, "varnok_decode_bgr"))
                     return reinterpret_cast<DecodeBgr>(f);

@@ -113,3 +113,23 @@ TEST(session, the_backend_is_forced_or_chosen_by_what_the_compositor_offers) {
 
 } // namespace
 } // namespace varnok
+
+namespace varnok {
+namespace {
+
+// A module is looked for beside the program; where the build put it, only for a program
+// that runs from the build tree (an installed copy never loads the build machine's file).
+TEST(module_paths, beside_the_program_and_the_build_only_from_the_build_tree) {
+    const std::string built = "/src/build/src/libvarnok_codecs.so";
+    EXPECT_EQ(module_paths("/usr/lib/varnok/", "libvarnok_codecs.so", built, "/src/build/"),
+              std::vector<std::string>{"/usr/lib/varnok/libvarnok_codecs.so"});
+    EXPECT_EQ(module_paths("/src/build/tests/", "libvarnok_codecs.so", built, "/src/build/"),
+              (std::vector<std::string>{"/src/build/tests/libvarnok_codecs.so", built}));
+    EXPECT_EQ(module_paths("/src/build/src/", "libvarnok_codecs.so", built, "/src/build/"),
+              std::vector<std::string>{built});
+    EXPECT_EQ(module_paths("/src/build-other/", "libvarnok_codecs.so", built, "/src/build/"),
+              std::vector<std::string>{"/src/build-other/libvarnok_codecs.so"});
+}
+
+} // namespace
+} // namespace varnok

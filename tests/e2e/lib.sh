@@ -33,6 +33,8 @@ start_varnok() {
   mkdir -p "$E2E_DIR/app"
   cp "$VARNOK_BIN" "$E2E_DIR/app/varnok"
   cp "$(dirname "$VARNOK_BIN")/tamsel.ico" "$E2E_DIR/app/" 2>/dev/null || true
+  # The modules beside it, as installed: a copy outside the build loads no module from there.
+  cp "$(dirname "$VARNOK_BIN")"/libvarnok_*.so "$E2E_DIR/app/"
   (cd "$E2E_DIR" && exec "$@" ./app/varnok) 2>"$E2E_DIR/varnok.err" &
   VARNOK_PID=$!
   E2E_PIDS+=("$VARNOK_PID")
