@@ -135,7 +135,8 @@ Varnok as if its own control had been used:
   --stealth       hide the window, or show it again (F8)
   --show          show the window (as "Show" in the tray menu); starts Varnok when it
                   is not running
-  --profile NAME  load the profile NAME (as "Load Profile" with NAME selected)
+  --profile NAME  load the profile NAME (as "Load Profile" with NAME selected); the
+                  answer says whether it loaded
   --status        print the status as the window shows it and the clicks made, as in
                   "Status: Running 1532"
   --quit          save the settings and end Varnok (as "Exit" in the tray menu)
@@ -144,10 +145,12 @@ Varnok as if its own control had been used:
 
 Files:
   Varnok.ini and the profiles are kept in the folder that holds the program; where
-  that folder cannot be written (an install for every user), in $XDG_CONFIG_HOME/varnok
-  (by default ~/.config/varnok).
+  that folder cannot be written (an install for every user) or others may write to it,
+  they are saved in $XDG_CONFIG_HOME/varnok (by default ~/.config/varnok), and those
+  beside the program are still read (the user's own win).
   The running Varnok takes commands on a socket in $XDG_RUNTIME_DIR (or, where that
-  is unset, in /tmp/varnok-UID, a folder of the user's own); only the same user gets in.
+  is unset, in /run/user/UID when it is there, else in /tmp/varnok-UID, a folder of the
+  user's own, else in ~/.cache/varnok); only the same user gets in.
 
 Environment:
   VARNOK_BACKEND  x11 or wayland: how clicks, keys and the screen are reached. When
