@@ -2,9 +2,17 @@
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 WERROR := $(if $(CI),ON,OFF)
-CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVARNOK_WERROR=$(WERROR)
+# Compiles go through ccache when it is there (it is installed with the build's packages;
+# expanded when a recipe runs, after that install). Paths below this folder are hashed
+# relative to it, so a fresh clone elsewhere reuses what an earlier build compiled.
+LAUNCHER = $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache,)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+# The benchmarks are built by `make bench` only.
+BENCH ?= OFF
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVARNOK_WERROR=$(WERROR) -DVARNOK_BENCH=$(BENCH) $(LAUNCHER)
 
-.PHONY: all deps test-deps build run test test-busy check check-long check-package package format check-format check-sanitizers check-fuzz-corpus fuzz soak churn bench clean install uninstall
+.PHONY: all deps test-deps build run quick test test-busy check check-long check-package package format check-format check-sanitizers check-fuzz-corpus fuzz soak churn bench clean install uninstall
 
 all: build
 
@@ -18,11 +26,15 @@ build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD)
 
-run: build
-	@if [ -z "$$DISPLAY" ]; then \
-	  echo "varnok needs a graphical session: DISPLAY is not set. Start it from a desktop (or under Xvfb)." >&2; \
+# Builds only the program and its modules (the tests and benchmarks are not needed to run).
+run: deps
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "varnok needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set. Start it from a desktop (or under Xvfb)." >&2; \
 	  exit 1; \
 	fi
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	@echo "building varnok in $(BUILD) (the first build takes a few minutes)"
+	cmake --build $(BUILD) --target varnok
 	$(BUILD)/src/varnok
 
 # For one user, no root needed: the program's own folder, a menu entry and an icon.
@@ -38,13 +50,20 @@ uninstall:
 PACKAGE_BUILD ?= build-package
 package:
 	@bash scripts/install-deps.sh --package
-	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOK_WERROR=$(WERROR) \
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOK_WERROR=$(WERROR) $(LAUNCHER) \
 	  -DVARNOK_SYSTEM_PACKAGE=ON -DVARNOK_TESTS=OFF -DVARNOK_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build $(PACKAGE_BUILD)
 	rm -f $(PACKAGE_BUILD)/varnok_*.deb
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 	cp $(PACKAGE_BUILD)/varnok_*.deb .
 	lintian --fail-on error $$(ls varnok_*.deb)
+
+# The quick gate (a few minutes): formatting, the build, the unit and widget tests and the
+# layer rules; no end-to-end test.
+quick: test-deps check-format
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD)
+	cd $(BUILD) && ctest --output-on-failure --timeout 600 -LE 'e2e|long'
 
 # Every test but the long harnesses (churn, killed saves), which `make check` runs.
 test: test-deps
@@ -111,7 +130,8 @@ FUZZ_RUNS ?= 10000000
 fuzz:
 	bash scripts/fuzz.sh run $(FUZZ_RUNS)
 
-bench: build
+bench:
+	$(MAKE) build BENCH=ON
 	bash bench/run-benchmarks.sh $(BUILD)
 
 clean:

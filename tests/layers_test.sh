@@ -10,6 +10,7 @@
 set -u
 src="${1:-$(dirname "$0")/../src}"
 bad=0
+files=0
 allowed() { # AREA INCLUDED_AREA
   case "$1" in
     app) return 0 ;;
@@ -22,6 +23,7 @@ allowed() { # AREA INCLUDED_AREA
   return 1
 }
 while IFS= read -r file; do
+  files=$((files + 1))
   area=${file#"$src"/}
   area=${area%%/*}
   while IFS= read -r inc; do
@@ -49,5 +51,9 @@ while IFS= read -r file; do
     esac
   done < <(grep -o '^#include *[<"][^>"]*' "$file" | sed 's/^#include *//')
 done < <(find "$src" -name '*.h' -o -name '*.cpp')
-[ $bad = 0 ] && echo "layers: ok"
+if [ "$files" -eq 0 ]; then
+  echo "layers: no source file found under $src"
+  bad=1
+fi
+[ $bad = 0 ] && echo "layers: ok ($files files)"
 exit $bad

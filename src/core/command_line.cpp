@@ -5,7 +5,7 @@
 #include "core/text.h"
 
 #ifndef VARNOK_VERSION
-#define VARNOK_VERSION "1.2"
+#error "VARNOK_VERSION comes from the project's version (src/CMakeLists.txt)"
 #endif
 #ifndef VARNOK_BUILD_VERSION
 #define VARNOK_BUILD_VERSION "unknown"
@@ -120,6 +120,10 @@ Received received(std::string_view bytes, std::string_view& line) {
 
 std::string version_text() {
     return std::string("Varnok " VARNOK_VERSION " (build ") + VARNOK_BUILD_VERSION + ")\n";
+}
+
+const char* program_version() {
+    return VARNOK_VERSION;
 }
 
 std::string help_text() {

@@ -66,4 +66,7 @@ inline constexpr const char* kUsageLine =
     "usage: varnok [--toggle | --start | --stop | --stealth | --show | --profile NAME | "
     "--status | --quit | --help | --version]";
 
+// The program's version, from the project's one version ("1.2").
+const char* program_version();
+
 } // namespace varnok

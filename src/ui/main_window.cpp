@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include "core/command_line.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -96,7 +98,7 @@ Window create_main_window(const std::string& icon_file) {
     Window w;
     w.app = new MainWindow;
     w.app->setObjectName("app");
-    w.app->setWindowTitle("Varnok v1.2");
+    w.app->setWindowTitle(QString("Varnok v") + program_version());
     w.app->setFont(ui_font(9, false));
     w.app->resize(600, 550);
     set_colors(w.app, kWindowBg);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "core/files.h"
 #include "core/ui_queue.h"
 #include "ui/app_rig.h"
@@ -126,9 +128,18 @@ TEST(macro_ui, bad_files_change_nothing_and_show_no_box) {
         {"nodelay.varnokmacro", "[{\"x\": 1, \"y\": 2, \"button\": \"left\"}]"},
         {"huge.varnokmacro", "[{\"x\": 1e400, \"y\": 2, \"delay\": 3, \"button\": \"left\"}]"},
         {"latin1.varnokmacro", "[{\"x\": 1, \"y\": 2, \"delay\": 3, \"button\": \"\xe9\"}]"},
+        {"oversized.varnokmacro",
+         "[{\"x\": 1, \"y\": 2, \"delay\": 3, \"button\": \"" + std::string(100000, 'b') + "\"}]"},
+        // Not regular files: refused at once (a FIFO would wait for a writer, a device
+        // fill the memory).
+        {"fifo.varnokmacro", ""},
+        {"zero.varnokmacro", ""},
     };
+    ASSERT_EQ(mkfifo((r.dir / "fifo.varnokmacro").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", r.dir / "zero.varnokmacro");
     for (const auto& [name, text] : bad) {
-        write(r.dir / name, text);
+        if (!text.empty())
+            write(r.dir / name, text);
         testing::internal::CaptureStderr();
         {
             ModalAnswers dialogs = answer_modals({choose_file((r.dir / name).string())});
