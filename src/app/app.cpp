@@ -406,22 +406,28 @@ Platform wayland_platform(bool compositor_binds_hotkeys) {
 namespace {
 
 // The display server gone: the settings are saved as "Exit" saves them (it needs no
-// display), on the UI thread, which owns the form; a UI thread that does not come to it
-// within two seconds (stuck in the dead connection itself) is not waited for.
+// display), once, on the UI thread, which owns the form: by the UI thread itself when it
+// notices the loss (first or not: then it never returns to run posted work), else posted
+// to it. The thread that ends the process waits at most two seconds for that save.
 void save_before_ending_for_lost_server(App& a) {
     App* app = &a;
     const std::thread::id ui = std::this_thread::get_id();
-    platform::before_ending_for_lost_server([app, ui] {
-        if (std::this_thread::get_id() == ui) {
+    static std::atomic<bool> taken{false}, saved{false};
+    auto save_once = [app] {
+        if (!taken.exchange(true)) {
             save_app_settings(*app);
+            saved.store(true);
+        }
+    };
+    platform::before_ending_for_lost_server([ui, save_once](bool first) {
+        if (std::this_thread::get_id() == ui) {
+            save_once();
             return;
         }
-        auto saved = std::make_shared<std::atomic<bool>>(false);
-        post_to_ui([app, saved] {
-            save_app_settings(*app);
-            saved->store(true);
-        });
-        for (int i = 0; i < 200 && !saved->load(); ++i)
+        if (!first)
+            return;
+        post_to_ui(save_once);
+        for (int i = 0; i < 200 && !saved.load(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
 }
