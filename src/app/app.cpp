@@ -261,14 +261,30 @@ bool save_app_settings(App& app) {
     return save_settings(app.form, app.CONFIG_FILE);
 }
 
-void start_when_free(App& app, std::function<void()> start) {
+void start_when_free(App& app, std::function<void()> after) {
+    App* a = &app;
     if (app.waits_holding_starts == 0) {
-        start();
+        start_clicking(*a->engine, a->form);
+        if (after)
+            after();
         return;
     }
-    if (!app.held_starts.empty() && app.held_starts.back().first == RunControl::start)
-        return; // the start held already does it
-    app.held_starts.emplace_back(RunControl::start, std::move(start));
+    if (!app.held_starts.empty() && app.held_starts.back().first == RunControl::start) {
+        // The held start starts the run; what was to follow this one follows it too.
+        if (after) {
+            auto& held = app.held_starts.back().second;
+            held = [first = std::move(held), then = std::move(after)] {
+                first();
+                then();
+            };
+        }
+        return;
+    }
+    app.held_starts.emplace_back(RunControl::start, [a, after = std::move(after)] {
+        start_clicking(*a->engine, a->form);
+        if (after)
+            after();
+    });
 }
 
 void stop_when_free(App& app) {
@@ -281,20 +297,19 @@ void stop_when_free(App& app) {
 
 void toggle_when_free(App& app) {
     App* a = &app;
-    auto start = [a] { start_clicking(*a->engine, a->form); };
     if (app.waits_holding_starts == 0 || app.held_starts.empty()) {
         if (app.run.clicking.load())
             stop_clicking(*app.engine);
         else
-            start_when_free(app, start);
+            start_when_free(app);
         return;
     }
     // Decided when its turn comes, after what is held before it.
-    app.held_starts.emplace_back(RunControl::toggle, [a, start] {
+    app.held_starts.emplace_back(RunControl::toggle, [a] {
         if (a->run.clicking.load())
             stop_clicking(*a->engine);
         else
-            start();
+            start_clicking(*a->engine, a->form);
     });
 }
 

@@ -107,9 +107,10 @@ bool save_app_settings(App& app);
 // Starts the click worker on a background thread for the life of the process.
 void start_click_worker(App& app);
 
-// On the UI thread: runs `start` now, or after the wait that holds starts has ended (a
-// start asked for while a start is held adds nothing).
-void start_when_free(App& app, std::function<void()> start);
+// On the UI thread: starts a run now, or after the wait that holds starts has ended, then
+// runs `after` (when given). A start asked for while a start is held adds no start of its
+// own: its `after` runs with the held one.
+void start_when_free(App& app, std::function<void()> after = {});
 // On the UI thread: stops now, or after the starts held before it.
 void stop_when_free(App& app);
 // On the UI thread: starts or stops, as the run stands when it is carried out; in order

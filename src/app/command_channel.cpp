@@ -30,12 +30,6 @@ constexpr int kMostConnections = 8;
 // How long a command waits for the running program's answer (it may be starting).
 constexpr int kAnswerWaitMs = 20000;
 
-// A start does nothing while a run or a playback is under way.
-void start_run(App& a) {
-    App* app = &a;
-    start_when_free(a, [app] { start_clicking(*app->engine, app->form); });
-}
-
 // One connection: its bytes so far, its notifier and its deadline.
 struct Connection {
     int fd = -1;
@@ -241,7 +235,7 @@ std::string carry_out(App& a, const Request& r) {
         later([app] { toggle_when_free(*app); });
         return "ok";
     case Command::start:
-        later([app] { start_run(*app); });
+        later([app] { start_when_free(*app); }); // nothing while a run or playback goes on
         return "ok";
     case Command::stop:
         later([app] { stop_when_free(*app); });

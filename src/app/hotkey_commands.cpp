@@ -37,12 +37,7 @@ HotkeyActions hotkey_actions(App& a) {
     act.post_start_and_wait = [app] {
         auto done = std::make_shared<std::promise<void>>();
         std::future<void> ran = done->get_future();
-        post_to_ui([app, done] {
-            start_when_free(*app, [app, done] {
-                start_clicking(*app->engine, app->form);
-                done->set_value();
-            });
-        });
+        post_to_ui([app, done] { start_when_free(*app, [done] { done->set_value(); }); });
         ran.wait();
     };
     act.post_toggle_stealth = [app] { post_to_ui([app] { toggle_stealth(*app); }); };

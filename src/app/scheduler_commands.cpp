@@ -18,10 +18,7 @@ void wire_scheduler(App& a, std::function<double()> local_seconds,
     s.sleep_one_second = std::move(sleep_one_second);
     s.spawn = [](std::function<void()> body) { std::thread(std::move(body)).detach(); };
     s.clicking = [app] { return app->run.clicking.load(); };
-    s.post_start_clicking = [app] {
-        post_to_ui(
-            [app] { start_when_free(*app, [app] { start_clicking(*app->engine, app->form); }); });
-    };
+    s.post_start_clicking = [app] { post_to_ui([app] { start_when_free(*app); }); };
     // On the UI thread, in order with a start it may have asked for during a pick.
     s.stop_clicking = [app] { post_to_ui([app] { stop_when_free(*app); }); };
 }

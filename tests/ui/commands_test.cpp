@@ -208,6 +208,26 @@ TEST(start_scheduler, dialogs_and_boxes) {
 namespace varnok {
 namespace {
 
+// Starts held during a pick: one start is held however many are asked for, and what was
+// to follow each (F6's thread waits for it) runs with that one start.
+TEST(held_starts, one_start_is_held_and_what_follows_each_runs_with_it) {
+    AppRig r;
+    int after = 0;
+    holding_starts(*r.app, [&] {
+        start_when_free(*r.app);
+        start_when_free(*r.app, [&] { ++after; });
+        start_when_free(*r.app, [&] { ++after; });
+        start_when_free(*r.app);
+        EXPECT_EQ(r.app->held_starts.size(), 1u);
+        EXPECT_EQ(after, 0);
+        EXPECT_FALSE(r.app->run.clicking);
+    });
+    EXPECT_EQ(after, 2);
+    EXPECT_TRUE(r.app->run.clicking);
+    EXPECT_TRUE(r.app->held_starts.empty());
+    r.app->run.clicking = false;
+}
+
 // "--profile NAME" answers after the load, with its outcome; the box that says it was
 // loaded comes after the answer, and not over a box already open.
 TEST(profile_command, the_answer_is_the_loads_outcome) {
