@@ -25,7 +25,12 @@ counts() {
 }
 
 hotkeys() { # START STOP
-  xdotool mousemove --window "$VARNOK_WIN" 270 $BTN_ROW_Y click 1
+  local try
+  # A click right after another dialog closed can be lost (seen once in CI): tried again.
+  for try in 1 2 3; do
+    xdotool mousemove --window "$VARNOK_WIN" 270 $BTN_ROW_Y click 1
+    wait_for 2 xdotool search --onlyvisible --name '^Hotkey$' >/dev/null 2>&1 && break
+  done
   answer_dialog Hotkey "$1"
   answer_dialog Hotkey "$2"
 }
