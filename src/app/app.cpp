@@ -162,9 +162,10 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
     a->BASE_DIR = base_dir;
     std::string shared_why;
     const bool base_shared = folder_shared(base_dir, shared_why);
-    a->SETTINGS_DIR = settings_dir(base_dir, folder_writable(base_dir) && !base_shared,
+    const bool base_writable = folder_writable(base_dir);
+    a->SETTINGS_DIR = settings_dir(base_dir, base_writable && !base_shared,
                                    std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-    if (base_shared && folder_writable(base_dir) && a->SETTINGS_DIR != base_dir)
+    if (base_shared && base_writable && a->SETTINGS_DIR != base_dir)
         report_error("settings are saved in " + a->SETTINGS_DIR +
                      ", not beside the program: " + shared_why);
     a->SETTINGS_DIRS = {a->SETTINGS_DIR};
@@ -263,13 +264,8 @@ bool save_app_settings(App& app) {
 
 void start_when_free(App& app, std::function<void()> after) {
     App* a = &app;
-    if (app.waits_holding_starts == 0) {
-        start_clicking(*a->engine, a->form);
-        if (after)
-            after();
-        return;
-    }
-    if (!app.held_starts.empty() && app.held_starts.back().first == RunControl::start) {
+    if (app.waits_holding_starts > 0 && !app.held_starts.empty() &&
+        app.held_starts.back().first == RunControl::start) {
         // The held start starts the run; what was to follow this one follows it too.
         if (after) {
             auto& held = app.held_starts.back().second;
@@ -280,11 +276,15 @@ void start_when_free(App& app, std::function<void()> after) {
         }
         return;
     }
-    app.held_starts.emplace_back(RunControl::start, [a, after = std::move(after)] {
+    std::function<void()> start = [a, after = std::move(after)] {
         start_clicking(*a->engine, a->form);
         if (after)
             after();
-    });
+    };
+    if (app.waits_holding_starts == 0)
+        start();
+    else
+        app.held_starts.emplace_back(RunControl::start, std::move(start));
 }
 
 void stop_when_free(App& app) {

@@ -2,8 +2,9 @@
 
 #include <xkbcommon/xkbcommon.h>
 
+#include "core/text.h"
+
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace varnok {
@@ -80,22 +81,15 @@ std::vector<std::string_view> words(std::string_view line) {
     std::vector<std::string_view> out;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        while (i < line.size() && is_blank(line[i]))
             ++i;
         const std::size_t from = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+        while (i < line.size() && !is_blank(line[i]))
             ++i;
         if (i > from)
             out.push_back(line.substr(from, i - from));
     }
     return out;
-}
-
-bool same_key_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 } // namespace
@@ -104,7 +98,7 @@ std::string sway_restore_commands(std::string_view config, const HotkeyKeys& key
     std::vector<std::string> names;
     for (const auto& binding : hotkey_bindings(keys))
         if (const auto name = keysym_name(binding.first))
-            names.push_back(*name);
+            names.push_back(ascii_lower(*name)); // key names are compared without case
     std::string commands;
     int depth = 0; // inside a mode's or another block: not the default mode's bindings
     std::size_t i = 0;
@@ -112,10 +106,8 @@ std::string sway_restore_commands(std::string_view config, const HotkeyKeys& key
         std::size_t end = config.find('\n', i);
         if (end == std::string_view::npos)
             end = config.size();
-        std::string_view line = config.substr(i, end - i);
+        const std::string_view line = trim(config.substr(i, end - i));
         i = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.remove_suffix(1);
         const std::vector<std::string_view> w = words(line);
         if (w.empty() || w[0].front() == '#')
             continue;
@@ -135,10 +127,10 @@ std::string sway_restore_commands(std::string_view config, const HotkeyKeys& key
         if (k + 1 >= w.size() || w[k].front() == '-')
             continue;
         for (const std::string& name : names)
-            if (same_key_name(w[k], name)) {
+            if (ascii_lower(w[k]) == name) {
                 if (!commands.empty())
                     commands += "; ";
-                commands += std::string(line.substr(line.find_first_not_of(" \t")));
+                commands += std::string(line);
             }
     }
     return commands;
