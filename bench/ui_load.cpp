@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
     install_qt_ui_queue();
     platform::Mouse mouse;
     mouse.position = [] { return platform::Point{}; };
-    Platform p{.mouse = mouse, .clock = system_clock(), .rng = system_random()};
-    App& app = build_app("/tmp", false, std::move(p));
+    Platform p{.mouse = mouse};
+    App& app = build_app("/tmp", false, std::move(p),
+                         {.clock = system_clock(), .rng = system_random(), .ui_wait = {}});
     app.window.app->show();
     // A full graph: 60 samples.
     {

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The include rules of the layers (docs/ARCHITECTURE.md): an include never runs up a
 # layer, the middle areas do not include each other, and the floor stays free of Qt and
-# X11 (platform alone talks to X11).
+# of display libraries (platform alone talks to X11, Wayland, xkb, D-Bus and PipeWire).
 #   app                                   -> anything
 #   ui, engine, input, macro, storage     -> their own folder and the floor
 #   scheduler                             -> itself and core
 #   core                                  -> itself; no Qt, no X11
-#   platform                              -> itself
+#   platform                              -> itself and core
+# A backend's folder (platform/x11, platform/wayland, platform/portal) is included only
+# from app/ and from itself: backends never include each other.
 set -u
 src="${1:-$(dirname "$0")/../src}"
 bad=0
@@ -18,7 +20,7 @@ allowed() { # AREA INCLUDED_AREA
       case "$2" in "$1" | core | scheduler | platform) return 0 ;; esac ;;
     scheduler) case "$2" in scheduler | core) return 0 ;; esac ;;
     core) [ "$2" = core ] && return 0 ;;
-    platform) [ "$2" = platform ] && return 0 ;;
+    platform) case "$2" in platform | core) return 0 ;; esac ;;
   esac
   return 1
 }
@@ -35,16 +37,29 @@ while IFS= read -r file; do
           echo "$file: $area must not include $inc"
           bad=1
         fi
+        case "$inc" in
+          platform/*/*)
+            backend=${inc#platform/}
+            backend=${backend%%/*}
+            case "$file" in
+              "$src"/app/* | "$src/platform/$backend"/*) ;;
+              *)
+                echo "$file: the $backend backend is included only from app/ and itself: $inc"
+                bad=1
+                ;;
+            esac
+            ;;
+        esac
+        ;;
+      \<X11/* | \<wayland-* | \<xkbcommon/* | \<dbus/* | \<pipewire/* | \<spa/* | \<QtDBus* | \<QDBus*)
+        if [ "$area" != platform ]; then
+          echo "$file: display header $inc outside platform"
+          bad=1
+        fi
         ;;
       \<Q*)
         if [ "$area" != app ] && [ "$area" != ui ]; then
           echo "$file: Qt header $inc below the ui layer"
-          bad=1
-        fi
-        ;;
-      \<X11/*)
-        if [ "$area" != platform ]; then
-          echo "$file: X11 header $inc outside platform"
           bad=1
         fi
         ;;

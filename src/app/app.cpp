@@ -18,8 +18,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/backends.h"
 #include "app/command_channel.h"
-#include "app/compositor_hotkeys.h"
 #include "app/hotkey_commands.h"
 #include "app/macro_commands.h"
 #include "app/profile_commands.h"
@@ -35,15 +35,7 @@
 #include "core/session.h"
 #include "core/ui_queue.h"
 #include "engine/image_header.h"
-#include "engine/matcher_module.h"
 #include "platform/server_lost.h"
-#include "platform/wayland/wl_capture.h"
-#include "platform/wayland/wl_common.h"
-#include "platform/wayland/wl_input.h"
-#include "platform/x11/x11_capture.h"
-#include "platform/x11/x11_input.h"
-#include "platform/x11/x11_listener.h"
-#include "platform/x11/x11_mouse_listener.h"
 #include "storage/persist.h"
 #include "ui/canvas.h"
 #include "ui/theme.h"
@@ -149,7 +141,7 @@ PageCommands page_commands(App& a) {
 
 } // namespace
 
-App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
+App& build_app(const std::string& base_dir, bool tray_available, Platform p, ProcessSeams process) {
     App* a = &keep_until_exit(new App);
     a->TRAY_AVAILABLE = tray_available;
     a->end_process = [](int status) {
@@ -182,29 +174,33 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
     Hotkeys* hotkeys = &a->hotkeys;
     a->gate.reset(new Gate{.run = a->run,
                            .settings = a->settings,
-                           .clock = p.clock,
+                           .clock = process.clock,
                            .seams = std::move(p.gate_seams)});
     Gate* gate = a->gate.get();
     a->screen = std::move(p.screen);
-    a->ui_wait = p.ui_wait ? std::move(p.ui_wait) : UiWait(wait_without_input);
+    a->ui_wait = process.ui_wait ? std::move(process.ui_wait) : UiWait(wait_without_input);
     a->start_mouse_listener = p.start_mouse_listener;
     a->engine.reset(new Engine{
         .run = a->run,
         .settings = a->settings,
         .mouse = std::move(p.mouse),
         .keyboard = std::move(p.keyboard),
-        .clock = std::move(p.clock),
-        .rng = std::move(p.rng),
+        .clock = std::move(process.clock),
+        .rng = std::move(process.rng),
         .post = post_to_ui,
         .view = {},
         .gate = [gate] { return condition_gate(*gate); },
         .start_key_name = [hotkeys] { return hotkey_name(hotkeys->HOTKEY_START.load()); },
     });
-    a->start_listener = std::move(p.start_keyboard_listener);
+    if (p.hotkeys) {
+        auto actions = std::make_shared<HotkeyActions>(hotkey_actions(*a));
+        a->hotkey_source =
+            p.hotkeys([a, actions](platform::KeyId key) { on_press(a->hotkeys, *actions, key); });
+    }
     a->recorder.reset(new Recorder{
         .macros = a->macros,
         .recording = a->modes.recording,
-        .start_listener = std::move(p.start_mouse_listener),
+        .start_mouse_listener = std::move(p.start_mouse_listener),
         .wall = a->engine->clock.wall,
         .post = post_to_ui,
         .update_macro_list = [a] { update_macro_list(a->pages.macro_list, a->macros); },
@@ -244,7 +240,7 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p) {
 
     wire_engine_view(*a);
     wire_buttons(*a);
-    start_keyboard_listener(*a);
+    bind_hotkeys(*a);
     remove_leftover_temporaries(a->SETTINGS_DIR); // from a save that was killed midway
     // The user's own settings file when there is one, else the defaults beside the program.
     const std::string read_from =
@@ -336,11 +332,11 @@ QtMessageHandler qt_default_messages = nullptr;
 // Qt's own reader of the X connection notices a dead server with this warning and then
 // calls exit() from its thread, which destroys objects under threads still at work. End
 // the process at once instead, with our one line.
+// (Qt itself may run on another display server than the backend's: Xwayland's, say.)
 void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text.startsWith("The X11 connection broke"))
-        platform::x11_connection_lost();
-    if (text.startsWith("The Wayland connection broke"))
-        platform::wayland_connection_lost();
+    for (const Backend& b : backends())
+        if (b.lost && b.qt_lost_warning && text.startsWith(b.qt_lost_warning))
+            b.lost();
     if (qt_default_messages)
         qt_default_messages(type, context, text);
 }
@@ -371,49 +367,6 @@ void start_ui_stats_log(const char* path) {
             << d.p99_ns / 1000 << " max_us " << d.max_ns / 1000 << " rss_kb " << rss_kb << "\n";
     });
     timer->start(60'000);
-}
-
-} // namespace
-
-namespace {
-
-Platform x11_platform() {
-    return {
-        .mouse = platform::x11_mouse(),
-        .keyboard = platform::x11_keyboard(),
-        .clock = system_clock(),
-        .rng = system_random(),
-        .start_keyboard_listener = platform::x11_start_keyboard_listener,
-        .start_mouse_listener = platform::x11_start_mouse_listener,
-        .screen = platform::x11_screen_capture(),
-        .gate_seams = module_gate_seams(platform::x11_screen_capture(), matcher_module_paths()),
-        .ui_wait = {},
-    };
-}
-
-// No Wayland protocol lets a client see the desktop's key presses or other clients'
-// presses: hotkeys are the compositor's bindings running the command line, and there is
-// no mouse listener (recording is refused; the pickers use a full-screen window).
-Platform wayland_platform(bool compositor_binds_hotkeys) {
-    return {
-        .mouse = platform::wayland_mouse(),
-        .keyboard = platform::wayland_keyboard(),
-        .clock = system_clock(),
-        .rng = system_random(),
-        .start_keyboard_listener =
-            compositor_binds_hotkeys
-                ? platform::StartKeyboardListener{}
-                : [](auto, std::string& error) -> std::optional<platform::KeyboardListener> {
-            error = "no Wayland protocol lets a program see key presses; bind keys to "
-                    "\"varnok --toggle\", \"varnok --stop\" and \"varnok --stealth\" in the "
-                    "compositor's settings";
-            return std::nullopt;
-        },
-        .start_mouse_listener = {},
-        .screen = platform::wayland_screen_capture(),
-        .gate_seams = module_gate_seams(platform::wayland_screen_capture(), matcher_module_paths()),
-        .ui_wait = {},
-    };
 }
 
 } // namespace
@@ -457,25 +410,16 @@ int run_program(int argc, char** argv) {
     limit_decoded_pixels();
     qt_default_messages = qInstallMessageHandler(on_qt_message);
     std::string error;
-    const std::optional<Backend> backend =
-        choose_backend(std::getenv("VARNOK_BACKEND"), std::getenv("WAYLAND_DISPLAY"),
-                       platform::wayland_init, error);
-    if (!backend) {
+    std::vector<BackendProbe> probes;
+    for (const Backend& b : backends())
+        probes.push_back({b.name, b.serves});
+    const std::optional<std::size_t> chosen =
+        choose_backend(std::getenv("VARNOK_BACKEND"), probes, error);
+    if (!chosen || !backends()[*chosen].start(error)) {
         report_error("cannot start: " + error);
         return 1;
     }
-    if (*backend == Backend::x11) {
-        if (!platform::x11_init(error)) {
-            report_error("cannot start: " + error + " (is a graphical session running?)");
-            return 1;
-        }
-        if (wayland_session(std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")))
-            report_error("this is a Wayland session: clicks, hotkeys, macro recording and "
-                         "screen reading reach only X11 (Xwayland) applications, not Wayland "
-                         "ones");
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-    }
+    const Backend& backend = backends()[*chosen];
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (!install_qt_ui_queue()) {
@@ -484,15 +428,13 @@ int run_program(int argc, char** argv) {
     }
     bool tray = tray_facility_available();
     std::string base = base_dir_of_process(argc > 0 ? argv[0] : nullptr);
-    // On sway, hotkeys are its key bindings, added over its control socket.
-    const char* sway = *backend == Backend::wayland ? std::getenv("SWAYSOCK") : nullptr;
-    const bool sway_binds = sway && *sway;
-    Platform p = *backend == Backend::x11 ? x11_platform() : wayland_platform(sway_binds);
-    App& app = build_app(base, tray, std::move(p));
-    if (sway_binds) {
-        app.compositor_socket = sway;
-        bind_compositor_hotkeys(app);
-    }
+    App& app = build_app(base, tray, backend.make(),
+                         {.clock = system_clock(), .rng = system_random(), .ui_wait = {}});
+    if (backend.connect)
+        backend.connect([](const std::string& why) {
+            if (!why.empty())
+                report_error("cannot click: " + why);
+        });
     if (const char* stats = std::getenv("VARNOK_UI_STATS"))
         start_ui_stats_log(stats);
     start_click_worker(app);

@@ -10,11 +10,11 @@
 #include "core/state.h"
 #include "engine/engine.h"
 #include "engine/gate.h"
-#include "input/compositor_bindings.h"
 #include "input/hotkeys.h"
 #include "macro/macro.h"
 #include "macro/player.h"
 #include "macro/recorder.h"
+#include "platform/wayland/sway_bindings.h"
 #include "scheduler/scheduler.h"
 #include "ui/main_window.h"
 #include "ui/pages.h"
@@ -50,13 +50,7 @@ struct App {
     Views views;
 
     Hotkeys hotkeys;
-    platform::StartKeyboardListener start_listener;
-    std::optional<platform::KeyboardListener> keyboard_listener; // UI thread only
-    // Where hotkeys are the compositor's bindings (sway): its control socket, and the keys
-    // bound there now (UI thread only).
-    std::string compositor_socket;
-    std::optional<HotkeyKeys> bound_hotkeys;
-    std::string restore_bindings; // the user's own bindings of those keys, as commands
+    platform::HotkeySource hotkey_source; // the backend's (UI thread only)
     Scheduler scheduler;
 
     std::unique_ptr<Gate> gate;
@@ -84,22 +78,29 @@ struct App {
     std::vector<std::pair<RunControl, std::function<void()>>> held_starts;
 };
 
-// What start-up takes from the platform; tests pass fakes.
+// What start-up takes from the backend; tests pass fakes.
 struct Platform {
     platform::Mouse mouse = {};
     platform::Keyboard keyboard = {};
-    Clock clock = {};
-    Random rng = {};
-    platform::StartKeyboardListener start_keyboard_listener = {};
+    platform::MakeHotkeySource hotkeys = {}; // none: no global hotkeys
+    // None where presses on the desktop cannot be observed: the pickers then show a still
+    // screen to press on, and recording is refused.
     platform::StartMouseListener start_mouse_listener = {};
     platform::ScreenCapture screen = {};
-    GateSeams gate_seams = {};
+    GateSeams gate_seams = {}; // the conditions' screen and matcher
+};
+
+// What start-up takes from the process around it; tests pass fakes.
+struct ProcessSeams {
+    Clock clock = {};
+    Random rng = {};
     UiWait ui_wait = {}; // how the colour picker waits; the event loop when empty
 };
 
-// Steps 1 to 14 and 18 of start-up on the UI thread (a QApplication must exist).
-// The returned App lives for the rest of the process.
-App& build_app(const std::string& base_dir, bool tray_available, Platform platform);
+// Steps 1 to 14 and 18 of start-up on the UI thread (a QApplication must exist), the
+// hotkeys bound. The returned App lives for the rest of the process.
+App& build_app(const std::string& base_dir, bool tray_available, Platform platform,
+               ProcessSeams process);
 
 // Saves the settings file as "Exit" does (an unreadable one is kept aside first).
 bool save_app_settings(App& app);

@@ -1,32 +1,49 @@
 #include "app/hotkey_commands.h"
 
-#include "app/compositor_hotkeys.h"
 #include "app/tray_commands.h"
 
 #include <QInputDialog>
+#include <QMessageBox>
 
 #include <future>
 #include <memory>
+#include <sstream>
 
 #include "core/report.h"
 #include "core/ui_queue.h"
 
 namespace varnok {
 
-void start_keyboard_listener(App& a) {
-    a.keyboard_listener.reset();
-    if (!a.start_listener)
+namespace {
+
+void report_lines(const std::string& lines) {
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);)
+        report_error(line);
+}
+
+platform::HotkeyKeys current_keys(const App& a) {
+    return {.start = a.hotkeys.HOTKEY_START.load(),
+            .stop = a.hotkeys.HOTKEY_STOP.load(),
+            .stealth = Hotkeys::HOTKEY_TOGGLE_STEALTH};
+}
+
+} // namespace
+
+void bind_hotkeys(App& a) {
+    if (!a.hotkey_source.bind)
         return;
-    App* app = &a;
-    auto actions = std::make_shared<HotkeyActions>(hotkey_actions(a));
     std::string error;
-    a.keyboard_listener = a.start_listener(
-        [app, actions](const platform::PressedKey& press) {
-            on_press(app->hotkeys, *actions, press.key);
-        },
-        error);
-    if (!a.keyboard_listener)
-        report_error("global hotkeys are off: " + error);
+    a.hotkey_source.bind(current_keys(a), error);
+    report_lines(error);
+}
+
+void unbind_hotkeys(App& a) {
+    if (!a.hotkey_source.unbind)
+        return;
+    std::string error;
+    a.hotkey_source.unbind(error);
+    report_lines(error);
 }
 
 HotkeyActions hotkey_actions(App& a) {
@@ -45,6 +62,11 @@ HotkeyActions hotkey_actions(App& a) {
 }
 
 void change_hotkeys(App& a) {
+    if (!a.hotkey_source.keys_set_elsewhere.empty()) {
+        QMessageBox::information(a.window.app, "Hotkey",
+                                 QString::fromStdString(a.hotkey_source.keys_set_elsewhere));
+        return;
+    }
     bool ok = false;
     QString answer = QInputDialog::getText(
         a.window.app, "Hotkey", "Start hotkey (F6, etc.):", QLineEdit::Normal, "F6", &ok);
@@ -55,10 +77,7 @@ void change_hotkeys(App& a) {
         QInputDialog::getText(a.window.app, "Hotkey", "Stop hotkey:", QLineEdit::Normal, "F7", &ok);
     if (auto key = hotkey_from_answer(ok, answer.toStdString(), platform::kKeyF7))
         a.hotkeys.HOTKEY_STOP.store(*key);
-    if (a.keyboard_listener)
-        a.keyboard_listener->stop();
-    start_keyboard_listener(a);
-    bind_compositor_hotkeys(a);
+    bind_hotkeys(a);
 }
 
 } // namespace varnok

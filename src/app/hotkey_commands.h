@@ -1,13 +1,17 @@
-// The global hotkeys wired to the window: the listener, the dispatch and "Hotkey Settings".
+// The global hotkeys wired to the window: their source, the dispatch and "Hotkey Settings".
 #pragma once
 
 #include "app/app.h"
 
 namespace varnok {
 
-// (Re)starts the keyboard listener; a listener that cannot start is reported in one line.
-void start_keyboard_listener(App& app);
-// "Hotkey Settings": asks for the two keys and replaces the listener.
+// Binds the current keys through the backend's hotkey source (replacing what it bound
+// before); each thing that went wrong is one line on the error output.
+void bind_hotkeys(App& app);
+// Releases them (at "Exit").
+void unbind_hotkeys(App& app);
+// "Hotkey Settings": asks for the two keys and binds them again; where the desktop owns
+// the keys, says where they are set instead.
 void change_hotkeys(App& app);
 // The dispatch of the hotkeys, wired to this App's run control.
 HotkeyActions hotkey_actions(App& app);

@@ -1,6 +1,6 @@
 #include "app/tray_commands.h"
 
-#include "app/compositor_hotkeys.h"
+#include "app/hotkey_commands.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -106,7 +106,7 @@ void show_app(App& a) {
 
 void quit_app(App& a) {
     stop_tray_icon(a);
-    unbind_compositor_hotkeys(a);
+    unbind_hotkeys(a);
     save_app_settings(a); // a failure is reported; the exit goes on
     // A box still open (this command came in while it waited) lives on the stack of the
     // loop it waits in, not on the heap: it must not be deleted with the window.

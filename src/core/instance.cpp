@@ -1,7 +1,6 @@
 #include "core/instance.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "core/files.h"
+#include "core/local_socket.h"
 #include "core/paths.h"
 #include "core/report.h"
 
@@ -26,19 +26,10 @@ std::string why() {
 }
 
 bool fill_address(sockaddr_un& a, const std::string& path, std::string& error) {
-    std::memset(&a, 0, sizeof a);
-    a.sun_family = AF_UNIX;
-    if (path.size() >= sizeof a.sun_path) {
-        error = "the socket's path is too long: " + path;
-        return false;
-    }
-    std::memcpy(a.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
-std::int64_t now_ms() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    if (local_address(a, path))
+        return true;
+    error = "the socket's path is too long: " + path;
+    return false;
 }
 
 } // namespace
@@ -202,26 +193,14 @@ std::optional<std::string> ask_running(const std::string& path, const std::strin
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    std::size_t sent = 0;
-    while (sent < line.size()) {
-        const ssize_t n = send(fd, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = "cannot send the command: " + why();
-            close(fd);
-            return std::nullopt;
-        }
-        sent += static_cast<std::size_t>(n);
+    if (!send_all(fd, line, end)) {
+        error = "cannot send the command: " + why();
+        close(fd);
+        return std::nullopt;
     }
     std::string reply;
     for (;;) {
-        const std::int64_t left = end - now_ms();
-        pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
-        const int ready = poll(&p, 1, static_cast<int>(left > 0 ? left : 0));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
+        if (wait_readable(fd, end) <= 0) {
             error = "no answer in time";
             break;
         }

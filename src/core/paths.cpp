@@ -1,5 +1,7 @@
 #include "core/paths.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -115,6 +117,17 @@ std::string executable_dir() {
         return {};
     const std::string path(buf, static_cast<std::size_t>(n));
     return path.substr(0, path.rfind('/') + 1);
+}
+
+void* module_symbol(const std::vector<std::string>& paths, const char* symbol, std::string& tried) {
+    for (const std::string& path : paths) {
+        if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+            if (void* f = dlsym(module, symbol))
+                return f;
+        const char* why = dlerror();
+        tried += (tried.empty() ? "" : "; ") + std::string(why ? why : path);
+    }
+    return nullptr;
 }
 
 } // namespace varnok

@@ -42,4 +42,8 @@ std::string executable_dir();
 std::vector<std::string> module_paths(const std::string& program_dir, const std::string& name,
                                       const std::string& built, const std::string& build_tree);
 
+// The first of `paths` that loads and exports `symbol`: the symbol's address; null, with
+// every path's reason in `tried` ("; " between them), when none does.
+void* module_symbol(const std::vector<std::string>& paths, const char* symbol, std::string& tried);
+
 } // namespace varnok

@@ -9,32 +9,41 @@ bool wayland_session(const char* wayland_display, const char* xdg_session_type) 
            (xdg_session_type && std::strcmp(xdg_session_type, "wayland") == 0);
 }
 
-std::optional<Backend> choose_backend(const char* forced, const char* wayland_display,
-                                      const std::function<bool(std::string&)>& wayland_offers,
-                                      std::string& error) {
+std::optional<std::size_t>
+choose_backend(const char* forced, const std::vector<BackendProbe>& order, std::string& error) {
     const std::string want = forced ? forced : "";
-    if (want == "x11")
-        return Backend::x11;
-    if (want == "wayland") {
-        if (!wayland_display || !*wayland_display) {
-            error = "VARNOK_BACKEND=wayland, but WAYLAND_DISPLAY is not set";
-            return std::nullopt;
-        }
-        std::string why;
-        if (!wayland_offers(why)) {
-            error = "VARNOK_BACKEND=wayland, but " + why;
-            return std::nullopt;
-        }
-        return Backend::wayland;
-    }
-    if (!want.empty()) {
-        error = "VARNOK_BACKEND must be x11 or wayland, not \"" + want + "\"";
+    if (order.empty()) {
+        error = "no backend is built in";
         return std::nullopt;
     }
-    std::string why;
-    if (wayland_display && *wayland_display && wayland_offers(why))
-        return Backend::wayland;
-    return Backend::x11;
+    if (!want.empty()) {
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (order[i].name != want)
+                continue;
+            std::string why;
+            if (order[i].serves && !order[i].serves(why)) {
+                error = "VARNOK_BACKEND=" + want + ", but " + why;
+                return std::nullopt;
+            }
+            return i;
+        }
+        // The names, the one that serves everywhere first.
+        std::string names = order.back().name;
+        for (std::size_t i = 0; i + 1 < order.size(); ++i)
+            names += (i + 2 == order.size() ? " or " : ", ") + order[i].name;
+        error = "VARNOK_BACKEND must be " + names + ", not \"" + want + "\"";
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        std::string why;
+        if (order[i].serves && order[i].serves(why))
+            return i;
+    }
+    return order.size() - 1;
+}
+
+std::string wayland_display_missing(const char* wayland_display) {
+    return wayland_display && *wayland_display ? "" : "WAYLAND_DISPLAY is not set";
 }
 
 } // namespace varnok

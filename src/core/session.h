@@ -1,9 +1,11 @@
-// The kind of desktop session the program runs in.
+// The kind of desktop session the program runs in, and the choice of backend.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace varnok {
 
@@ -11,15 +13,23 @@ namespace varnok {
 // program runs under Xwayland, and what it clicks, hears and sees is X11 applications only.
 bool wayland_session(const char* wayland_display, const char* xdg_session_type);
 
-enum class Backend { x11, wayland };
+// A backend as the choice sees it: its name and whether it can serve this session.
+struct BackendProbe {
+    std::string name;
+    // Whether it can serve, with the reason when not (it may connect to find out).
+    std::function<bool(std::string& why)> serves;
+};
 
-// The backend for clicks, keys and the screen, from VARNOK_BACKEND (empty or unset:
-// chosen by the session) and WAYLAND_DISPLAY. `wayland_offers` connects to the compositor
-// and tells whether it offers what the Wayland backend needs, with the reason when not;
-// it is asked only when the answer matters. Nothing, with the reason in `error`, when the
-// forced backend cannot start or VARNOK_BACKEND names no backend.
-std::optional<Backend> choose_backend(const char* forced, const char* wayland_display,
-                                      const std::function<bool(std::string&)>& wayland_offers,
-                                      std::string& error);
+// The backend for clicks, keys and the screen, as an index into `order`, the order in
+// which backends are tried: the first that serves, the last one (which is not asked)
+// when none before it does. `forced` (VARNOK_BACKEND; empty or unset: chosen) names one,
+// which is asked and must serve. Nothing, with the reason in `error`, when the forced
+// backend cannot serve or no backend has that name. A probe is asked only when its
+// answer matters.
+std::optional<std::size_t>
+choose_backend(const char* forced, const std::vector<BackendProbe>& order, std::string& error);
+
+// The probe's reason when WAYLAND_DISPLAY names no compositor; empty when it does.
+std::string wayland_display_missing(const char* wayland_display);
 
 } // namespace varnok

@@ -1,5 +1,4 @@
 // Loads the matcher module at the first template read (see matcher_module.h).
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,16 +22,10 @@ struct Loader {
     const MatcherCalls* get() {
         std::call_once(once, [this] {
             std::string tried;
-            for (const std::string& path : paths) {
-                if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-                    using Entry = const MatcherCalls* (*)();
-                    if (void* f = dlsym(module, "varnok_matcher_calls")) {
-                        calls = reinterpret_cast<Entry>(f)();
-                        return;
-                    }
-                }
-                const char* why = dlerror();
-                tried += (tried.empty() ? "" : "; ") + std::string(why ? why : path);
+            if (void* f = module_symbol(paths, "varnok_matcher_calls", tried)) {
+                using Entry = const MatcherCalls* (*)();
+                calls = reinterpret_cast<Entry>(f)();
+                return;
             }
             report_error("cannot load the image matcher, image conditions cannot see "
                          "templates: " +

@@ -2,7 +2,6 @@
 #include <cstdlib>
 #include <string>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include "core/files.h"
@@ -22,14 +21,10 @@ DecodeBgr decoder() {
     static const DecodeBgr fn = []() -> DecodeBgr {
         limit_decoded_pixels(); // set at start-up already in the program (kept then)
         std::string tried;
-        for (const std::string& path : module_paths(executable_dir(), VARNOK_CODECS_NAME,
-                                                    VARNOK_CODECS_BUILT, VARNOK_BUILD_TREE)) {
-            if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
-                if (void* f = dlsym(module, "varnok_decode_bgr"))
-                    return reinterpret_cast<DecodeBgr>(f);
-            const char* why = dlerror();
-            tried += (tried.empty() ? "" : "; ") + std::string(why ? why : path);
-        }
+        if (void* f = module_symbol(module_paths(executable_dir(), VARNOK_CODECS_NAME,
+                                                 VARNOK_CODECS_BUILT, VARNOK_BUILD_TREE),
+                                    "varnok_decode_bgr", tried))
+            return reinterpret_cast<DecodeBgr>(f);
         report_error("cannot load the image decoder, image conditions cannot see templates: " +
                      tried);
         return nullptr;

@@ -64,7 +64,7 @@ void record_mouse(Recorder& r) {
     std::string error;
     Recorder* rp = &r;
     r.listener =
-        r.start_listener([rp](const platform::MouseEvent& ev) { on_click(*rp, ev); }, error);
+        r.start_mouse_listener([rp](const platform::MouseEvent& ev) { on_click(*rp, ev); }, error);
     if (!r.listener) {
         r.recording.store(false);
         report_error("cannot record: " + error);

@@ -16,7 +16,7 @@ namespace varnok {
 struct Recorder {
     MacroStore& macros;
     std::atomic<bool>& recording;
-    platform::StartMouseListener start_listener = {};
+    platform::StartMouseListener start_mouse_listener = {};
     std::function<double()> wall = {}; // seconds since the epoch
     PostToUi post = {};
     std::function<void()> update_macro_list = {};         // UI thread

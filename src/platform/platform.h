@@ -1,5 +1,5 @@
-// The platform seam: small structs of functions for the input facility. One X11
-// implementation lives in platform/x11; tests use a fake that records every call.
+// The platform seam: small structs of functions for input, the screen and hotkeys. Each
+// backend (platform/x11, platform/wayland) fills them; tests use fakes that record calls.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +67,32 @@ struct KeyboardListener {
 // Starts a listener; nothing (with the reason in the string) when it cannot.
 using StartKeyboardListener = std::function<std::optional<KeyboardListener>(
     std::function<void(const PressedKey&)> on_press, std::string& error)>;
+
+// The hotkeys the user chose.
+struct HotkeyKeys {
+    KeyId start = 0;   // starts a run, or stops it when it is also the stop key
+    KeyId stop = 0;    // stops a run
+    KeyId stealth = 0; // hides the window or shows it again
+    bool operator==(const HotkeyKeys&) const = default;
+};
+
+// Where global hotkeys come from: a listener that hears every key, the compositor's own
+// key bindings, or nothing (the user binds keys to the command line). What a key does is
+// the hotkey dispatch's rule wherever it comes from.
+struct HotkeySource {
+    // Makes `keys` the hotkeys, replacing those bound before; false when it cannot.
+    // `error` gets a line for the user for each thing that went wrong (on success too:
+    // an old binding that could not be removed).
+    std::function<bool(const HotkeyKeys& keys, std::string& error)> bind;
+    // Releases what was bound; `error` gets one line when something is left behind.
+    std::function<void(std::string& error)> unbind;
+    // Empty where "Hotkey Settings" assigns the keys; else where the user sets them.
+    std::string keys_set_elsewhere;
+};
+
+// Makes a source that hands every hotkey press it hears to `on_key` (on a thread of its
+// own); a source that runs commands itself never calls it.
+using MakeHotkeySource = std::function<HotkeySource(std::function<void(KeyId)> on_key)>;
 
 struct Rgb {
     std::uint8_t r = 0, g = 0, b = 0;

@@ -69,45 +69,89 @@ TEST(session, wayland_is_told_by_either_variable) {
     EXPECT_FALSE(wayland_session(nullptr, nullptr));
 }
 
+// The order of the program's backends: the first that serves, else the last, unasked.
 TEST(session, the_backend_is_forced_or_chosen_by_what_the_compositor_offers) {
     struct Case {
         const char* forced;
         const char* wayland_display;
-        bool offers;
-        std::optional<Backend> want;
+        bool offers; // whether the compositor offers what the Wayland backend needs
+        std::optional<std::size_t> want;
         const char* error_part;
         bool asks; // whether the compositor must be asked
     };
+    constexpr std::size_t wayland = 0, x11 = 1;
     const Case cases[] = {
-        {nullptr, nullptr, true, Backend::x11, "", false},
-        {"", "", true, Backend::x11, "", false},
-        {nullptr, "wayland-1", true, Backend::wayland, "", true},
-        {nullptr, "wayland-1", false, Backend::x11, "", true}, // through Xwayland
-        {"x11", "wayland-1", true, Backend::x11, "", false},
-        {"wayland", "wayland-1", true, Backend::wayland, "", true},
-        {"wayland", "wayland-1", false, std::nullopt, "offers no virtual pointer", true},
-        {"wayland", nullptr, true, std::nullopt, "WAYLAND_DISPLAY is not set", false},
+        {nullptr, nullptr, true, x11, "", false},
+        {"", "", true, x11, "", false},
+        {nullptr, "wayland-1", true, wayland, "", true},
+        {nullptr, "wayland-1", false, x11, "", true}, // through Xwayland
+        {"x11", "wayland-1", true, x11, "", false},
+        {"wayland", "wayland-1", true, wayland, "", true},
+        {"wayland", "wayland-1", false, std::nullopt,
+         "wayland, but the compositor offers no virtual pointer", true},
+        {"wayland", nullptr, true, std::nullopt,
+         "VARNOK_BACKEND=wayland, but WAYLAND_DISPLAY is not set", false},
         {"X11", "wayland-1", true, std::nullopt, "must be x11 or wayland, not \"X11\"", false},
         {"both", nullptr, true, std::nullopt, "not \"both\"", false},
     };
     for (const Case& c : cases) {
         bool asked = false;
         std::string error;
-        auto got = choose_backend(
-            c.forced, c.wayland_display,
-            [&](std::string& why) {
-                asked = true;
-                if (!c.offers)
-                    why = "the compositor offers no virtual pointer";
-                return c.offers;
-            },
-            error);
+        const std::vector<BackendProbe> order = {
+            {"wayland",
+             [&](std::string& why) {
+                 why = wayland_display_missing(c.wayland_display);
+                 if (!why.empty())
+                     return false;
+                 asked = true;
+                 if (!c.offers)
+                     why = "the compositor offers no virtual pointer";
+                 return c.offers;
+             }},
+            {"x11", [](std::string&) { return true; }},
+        };
+        auto got = choose_backend(c.forced, order, error);
         const std::string label = std::string(c.forced ? c.forced : "(unset)") + " / " +
                                   (c.wayland_display ? c.wayland_display : "(unset)");
         EXPECT_EQ(got, c.want) << label;
         EXPECT_NE(error.find(c.error_part), std::string::npos) << label << ": " << error;
         EXPECT_EQ(got.has_value(), error.empty()) << label;
         EXPECT_EQ(asked, c.asks) << label;
+    }
+}
+
+// A third backend between them: tried in its turn, named in the refusal.
+TEST(session, backends_are_tried_in_order_and_the_last_is_never_asked) {
+    struct Case {
+        bool first, second;
+        const char* forced;
+        std::optional<std::size_t> want;
+        std::vector<std::string> asked;
+        const char* error_part;
+    };
+    const Case cases[] = {
+        {true, true, nullptr, 0, {"wayland"}, ""},
+        {false, true, nullptr, 1, {"wayland", "portal"}, ""},
+        {false, false, nullptr, 2, {"wayland", "portal"}, ""},
+        {true, false, "portal", std::nullopt, {"portal"}, "VARNOK_BACKEND=portal, but portal no"},
+        {false, false, "x11", 2, {"x11"}, ""},
+        {true, true, "gtk", std::nullopt, {}, "must be x11, wayland or portal, not \"gtk\""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> asked;
+        auto probe = [&asked](const char* name, bool yes) {
+            return BackendProbe{name, [&asked, name, yes](std::string& why) {
+                                    asked.push_back(name);
+                                    why = std::string(name) + " no";
+                                    return yes;
+                                }};
+        };
+        const std::vector<BackendProbe> order = {probe("wayland", c.first),
+                                                 probe("portal", c.second), probe("x11", true)};
+        std::string error;
+        EXPECT_EQ(choose_backend(c.forced, order, error), c.want) << (c.forced ? c.forced : "-");
+        EXPECT_EQ(asked, c.asked) << (c.forced ? c.forced : "-");
+        EXPECT_NE(error.find(c.error_part), std::string::npos) << error;
     }
 }
 

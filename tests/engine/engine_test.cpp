@@ -18,7 +18,7 @@ using Calls = std::vector<std::string>;
 struct Rig {
     RunState run;
     SettingsStore settings;
-    fake::Recorder rec;
+    fake::CallLog rec;
     fake::FakeTime time;
     fake::ScriptedRandom rnd;
     std::vector<std::function<void()>> posted;

@@ -14,7 +14,7 @@ using Calls = std::vector<std::string>;
 struct Rig {
     RunState run;
     SettingsStore settings;
-    fake::Recorder rec;
+    fake::CallLog rec;
     fake::FakeTime time;
     Gate g{.run = run, .settings = settings};
     bool file_exists = true;

@@ -29,7 +29,7 @@ inline const char* name(platform::Button b) {
     return "?";
 }
 
-struct Recorder {
+struct CallLog {
     std::mutex mutex;
     std::vector<std::string> calls;
     platform::Point cursor{500, 400};
@@ -46,7 +46,7 @@ struct Recorder {
     }
 };
 
-inline platform::Mouse mouse(Recorder& r) {
+inline platform::Mouse mouse(CallLog& r) {
     platform::Mouse m;
     m.position = [&r] {
         std::lock_guard lock(r.mutex);
@@ -71,7 +71,7 @@ inline platform::Mouse mouse(Recorder& r) {
     return m;
 }
 
-inline platform::Keyboard keyboard(Recorder& r) {
+inline platform::Keyboard keyboard(CallLog& r) {
     platform::Keyboard k;
     auto key = [](platform::Key k2) { return k2 == platform::Key::shift ? "shift" : "alt"; };
     k.press = [&r, key](platform::Key k2) { r.add(std::string("press ") + key(k2)); };
@@ -83,7 +83,7 @@ inline platform::Keyboard keyboard(Recorder& r) {
 struct FakeTime {
     std::int64_t mono_ns = 1'000'000'000'000;
     double wall = 1'700'000'000.0;
-    Recorder* recorder = nullptr; // where sleeps are recorded, if anywhere
+    CallLog* recorder = nullptr; // where sleeps are recorded, if anywhere
 
     Clock clock() {
         Clock c;

@@ -14,7 +14,7 @@ struct Rig {
     RunState run;
     MacroStore macros;
     RunView view;
-    fake::Recorder rec;
+    fake::CallLog rec;
     fake::FakeTime time;
     std::vector<std::function<void()>> spawned;
     Calls ui;

@@ -16,7 +16,7 @@ struct Rig {
     Recorder r{.macros = macros, .recording = recording};
 
     Rig() {
-        r.start_listener = mice.starter();
+        r.start_mouse_listener = mice.starter();
         r.wall = [this] { return now; };
         r.post = [this](std::function<void()> f) {
             ++refreshes;

@@ -18,6 +18,7 @@
 #include "app/tray_commands.h"
 #include "core/ui_queue.h"
 #include "fakes/fake_platform.h"
+#include "input/hotkey_sources.h"
 
 namespace varnok {
 
@@ -25,10 +26,12 @@ struct AppRigOptions {
     bool tray = false;           // TRAY_AVAILABLE
     bool icon = false;           // put our tamsel.ico into the base folder
     bool listener_fails = false; // the keyboard listener cannot start
+    // The hotkeys' source; the fake keyboard listener when empty.
+    platform::MakeHotkeySource hotkeys = {};
 };
 
 struct AppRig {
-    fake::Recorder rec;
+    fake::CallLog rec;
     fake::FakeTime time;
     fake::ScriptedRandom rnd;
     fake::FakeListeners listeners;
@@ -46,11 +49,13 @@ struct AppRig {
             std::filesystem::copy_file(
                 std::filesystem::path(VARNOK_SOURCE_DIR) / "assets/tamsel.ico", dir / "tamsel.ico");
         listeners.fail = o.listener_fails;
+        if (!o.hotkeys)
+            o.hotkeys = [this](std::function<void(platform::KeyId)> on_key) {
+                return listener_hotkey_source(listeners.starter(), std::move(on_key));
+            };
         Platform p{.mouse = fake::mouse(rec),
                    .keyboard = fake::keyboard(rec),
-                   .clock = time.clock(),
-                   .rng = rnd.random(),
-                   .start_keyboard_listener = listeners.starter(),
+                   .hotkeys = std::move(o.hotkeys),
                    .start_mouse_listener = mice.starter(),
                    .screen = {.capture = [](platform::ScreenImage&) { return false; },
                               .capture_area = {},
@@ -62,9 +67,11 @@ struct AppRig {
                                   .load_template = {},
                                   .score = {},
                                   .found_area = {},
-                                  .area_score = {}},
-                   .ui_wait = [this](int ms) { waits.push_back(std::to_string(ms)); }};
-        app = &build_app(dir.string(), o.tray, std::move(p));
+                                  .area_score = {}}};
+        ProcessSeams process{.clock = time.clock(), .rng = rnd.random(), .ui_wait = [this](int ms) {
+                                 waits.push_back(std::to_string(ms));
+                             }};
+        app = &build_app(dir.string(), o.tray, std::move(p), std::move(process));
     }
     ~AppRig() {
         run_posted_ui_work();

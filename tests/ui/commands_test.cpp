@@ -14,12 +14,13 @@
 
 #include "app/app.h"
 #include "app/command_channel.h"
-#include "app/compositor_hotkeys.h"
 #include "app/hotkey_commands.h"
 #include "app/tray_commands.h"
 #include "core/command_line.h"
 #include "core/ui_queue.h"
 #include "fakes/fake_sway.h"
+#include "platform/wayland/sway_hotkeys.h"
+#include "temp_dir.h"
 #include "ui/app_rig.h"
 #include "ui/modal.h"
 
@@ -69,18 +70,17 @@ TEST(change_hotkeys, dialogs_assign_and_replace_the_listener) {
 // Where the compositor binds the hotkeys: bound at start-up, moved when they are
 // reassigned (the old keys unbound first), removed at "Exit"; a refusal is one line and
 // leaves nothing recorded as bound.
-TEST(change_hotkeys, compositor_bindings_follow_the_keys) {
-    AppRig r;
-    const std::string socket = (r.dir / "sway.sock").string();
+TEST(change_hotkeys, sway_bindings_follow_the_keys) {
+    test::TempDir sockets;
+    const std::string socket = (sockets.path / "sway.sock").string();
     const std::string config = R"({"config": "bindsym F7 exec foot\nbindsym F9 exec mine\n"})";
     const std::string ok = R"([{"success": true}])";
     test::FakeSway sway(socket, {config, ok, ok, ok, config, ok, ok, ok, config,
                                  R"([{"success": false, "error": "no"}])"});
     ASSERT_TRUE(sway.bound());
+    AppRig r({.hotkeys = [socket](auto) { return platform::sway_hotkey_source(socket); }});
     std::vector<int> ended;
     r.app->end_process = [&ended](int status) { ended.push_back(status); };
-    r.app->compositor_socket = socket;
-    bind_compositor_hotkeys(*r.app);
     std::vector<std::string> seen;
     {
         ModalAnswers dialogs =
@@ -104,15 +104,43 @@ TEST(change_hotkeys, compositor_bindings_follow_the_keys) {
     EXPECT_EQ(got[6],
               "unbindsym --no-repeat F9; unbindsym --no-repeat F7; unbindsym --no-repeat F8");
     EXPECT_EQ(got[7], "bindsym F7 exec foot; bindsym F9 exec mine");
-    EXPECT_FALSE(r.app->bound_hotkeys);
+    unbind_hotkeys(*r.app); // nothing bound any more: nothing sent
+    EXPECT_EQ(sway.received().size(), 8u);
 
     // Refused: said, and nothing is taken as bound (nothing to remove at "Exit").
     testing::internal::CaptureStderr();
-    bind_compositor_hotkeys(*r.app);
+    bind_hotkeys(*r.app);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("varnok: hotkeys are not bound in sway: sway refused"), std::string::npos)
         << err;
-    EXPECT_FALSE(r.app->bound_hotkeys);
+    EXPECT_EQ(sway.received().size(), 10u);
+    unbind_hotkeys(*r.app);
+    EXPECT_EQ(sway.received().size(), 10u);
+}
+
+// Where the desktop owns the keys, "Hotkey Settings" says where they are set and asks
+// nothing; the source is not bound again.
+TEST(change_hotkeys, keys_set_elsewhere_are_only_pointed_to) {
+    int binds = 0;
+    AppRig r({.hotkeys = [&binds](auto) {
+        platform::HotkeySource s;
+        s.bind = [&binds](const platform::HotkeyKeys&, std::string&) { return ++binds > 0; };
+        s.unbind = [](std::string&) {};
+        s.keys_set_elsewhere = "Set the keys in System Settings.";
+        return s;
+    }});
+    EXPECT_EQ(binds, 1); // at start-up
+    std::vector<std::string> seen;
+    ModalAnswers dialogs = answer_modals({[&seen](QWidget* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        ASSERT_NE(box, nullptr);
+        seen.push_back(box->windowTitle().toStdString() + "|" + box->text().toStdString());
+        box->accept();
+    }});
+    r.app->window.btn_hotkeys->click();
+    EXPECT_EQ(seen, (std::vector<std::string>{"Hotkey|Set the keys in System Settings."}));
+    EXPECT_EQ(binds, 1);
+    EXPECT_EQ(r.app->hotkeys.HOTKEY_START, platform::kKeyF6);
 }
 
 // F6 from a listener thread, which waits until the UI thread has run the posted start:

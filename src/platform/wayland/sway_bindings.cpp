@@ -1,4 +1,4 @@
-#include "input/compositor_bindings.h"
+#include "platform/wayland/sway_bindings.h"
 
 #include <xkbcommon/xkbcommon.h>
 
@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <vector>
 
-namespace varnok {
+namespace varnok::platform {
 namespace {
 
-std::optional<std::string> keysym_name(platform::KeyId key) {
+std::optional<std::string> keysym_name(KeyId key) {
     char name[64];
     const int n = xkb_keysym_get_name(key, name, sizeof name);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof name || key == 0)
@@ -29,11 +29,11 @@ constexpr const char* kFlags = "bindsym --no-repeat ";
 
 } // namespace
 
-std::vector<std::pair<platform::KeyId, const char*>> hotkey_bindings(const HotkeyKeys& keys) {
+std::vector<std::pair<KeyId, const char*>> hotkey_bindings(const HotkeyKeys& keys) {
     // As a press is dispatched: the start key toggles, then the stop key stops, then F8.
-    const std::pair<platform::KeyId, const char*> roles[] = {
+    const std::pair<KeyId, const char*> roles[] = {
         {keys.start, "--toggle"}, {keys.stop, "--stop"}, {keys.stealth, "--stealth"}};
-    std::vector<std::pair<platform::KeyId, const char*>> out;
+    std::vector<std::pair<KeyId, const char*>> out;
     for (const auto& role : roles)
         if (std::none_of(out.begin(), out.end(),
                          [&](const auto& b) { return b.first == role.first; }))
@@ -136,4 +136,4 @@ std::string sway_restore_commands(std::string_view config, const HotkeyKeys& key
     return commands;
 }
 
-} // namespace varnok
+} // namespace varnok::platform

@@ -1,14 +1,14 @@
-#include "input/compositor_bindings.h"
+#include "platform/wayland/sway_bindings.h"
 
 #include <gtest/gtest.h>
 
-namespace varnok {
+namespace varnok::platform {
 namespace {
 
 constexpr HotkeyKeys kDefault{
     .start = platform::kKeyF6, .stop = platform::kKeyF7, .stealth = platform::kKeyF8};
 
-TEST(compositor_bindings, the_three_keys_run_the_command_line) {
+TEST(sway_bindings, the_three_keys_run_the_command_line) {
     std::string error;
     const auto bind = sway_bind_commands("/usr/lib/varnok/varnok", kDefault, error);
     ASSERT_TRUE(bind) << error;
@@ -29,7 +29,7 @@ TEST(compositor_bindings, the_three_keys_run_the_command_line) {
 
 // A path is put in a command line the compositor's shell runs: anything beyond a plain
 // path is refused rather than quoted.
-TEST(compositor_bindings, paths_that_could_be_more_than_a_path_are_refused) {
+TEST(sway_bindings, paths_that_could_be_more_than_a_path_are_refused) {
     const char* refused[] = {"",
                              "varnok",
                              "/home/a b/varnok",
@@ -52,7 +52,7 @@ TEST(compositor_bindings, paths_that_could_be_more_than_a_path_are_refused) {
 
 // A key in two roles is bound once, to what a press of it does (start and stop on one key:
 // it toggles; start on F8: it starts and stops runs, stealth has no key).
-TEST(compositor_bindings, a_key_in_two_roles_is_bound_once_as_a_press_acts) {
+TEST(sway_bindings, a_key_in_two_roles_is_bound_once_as_a_press_acts) {
     const std::string p = "/v/varnok";
     struct Case {
         HotkeyKeys keys;
@@ -81,7 +81,7 @@ TEST(compositor_bindings, a_key_in_two_roles_is_bound_once_as_a_press_acts) {
 
 // The user's own bindings of the keys (ours replaced them for the session) are read from
 // sway's configuration, to be bound again when ours go.
-TEST(compositor_bindings, the_users_own_bindings_of_the_keys_are_found) {
+TEST(sway_bindings, the_users_own_bindings_of_the_keys_are_found) {
     const std::string config = "# bindsym F6 exec commented\n"
                                "set $mod Mod4\n"
                                "bindsym $mod+F6 exec with-a-modifier\n"
@@ -101,4 +101,4 @@ TEST(compositor_bindings, the_users_own_bindings_of_the_keys_are_found) {
 }
 
 } // namespace
-} // namespace varnok
+} // namespace varnok::platform

@@ -1,4 +1,6 @@
-#include "core/sway_ipc.h"
+#include "platform/wayland/sway_ipc.h"
+
+#include "core/local_socket.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace varnok {
+namespace varnok::platform {
 namespace {
 
 constexpr std::string_view kMagic = "i3-ipc";
@@ -20,22 +22,11 @@ constexpr std::uint32_t kGetConfig = 9;
 constexpr std::size_t kHeader = 6 + 4 + 4;
 constexpr std::uint32_t kMaxReply = 1 << 20;
 
-std::int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Reads exactly `n` bytes before `end`; false on an error, the peer's end or the deadline.
 bool read_exactly(int fd, char* into, std::size_t n, std::int64_t end) {
     std::size_t got = 0;
     while (got < n) {
-        pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
-        const std::int64_t left = end - now_ms();
-        const int ready = poll(&p, 1, static_cast<int>(left > 0 ? left : 0));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
+        if (wait_readable(fd, end) <= 0)
             return false;
         const ssize_t r = read(fd, into + got, n - got);
         if (r < 0 && errno == EINTR)
@@ -83,12 +74,10 @@ namespace {
 // for good), waiting for room until `end`; -1 with `error` when it cannot.
 int connect_until(const std::string& socket_path, std::int64_t end, std::string& error) {
     sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    if (socket_path.empty() || socket_path.size() >= sizeof a.sun_path) {
+    if (!local_address(a, socket_path)) {
         error = "no usable sway socket path";
         return -1;
     }
-    std::memcpy(a.sun_path, socket_path.c_str(), socket_path.size() + 1);
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         error = std::string("cannot make a socket: ") + std::strerror(errno);
@@ -112,26 +101,6 @@ int connect_until(const std::string& socket_path, std::int64_t end, std::string&
     }
 }
 
-bool send_until(int fd, const std::string& message, std::int64_t end) {
-    std::size_t sent = 0;
-    while (sent < message.size()) {
-        const ssize_t n = send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{.fd = fd, .events = POLLOUT, .revents = 0};
-            const std::int64_t left = end - now_ms();
-            if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0)
-                return false;
-            continue;
-        }
-        if (n <= 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // One message of `type` and its reply's payload; nothing (with `error`) when sway cannot
 // be reached, or does not answer in `wait_ms`.
 std::optional<std::string> sway_ask(const std::string& socket_path, std::uint32_t type,
@@ -140,7 +109,7 @@ std::optional<std::string> sway_ask(const std::string& socket_path, std::uint32_
     const int fd = connect_until(socket_path, end, error);
     if (fd < 0)
         return std::nullopt;
-    if (!send_until(fd, sway_message(type, payload), end)) {
+    if (!send_all(fd, sway_message(type, payload), end)) {
         error = std::string("cannot send to sway: ") + std::strerror(errno);
         close(fd);
         return std::nullopt;
@@ -194,4 +163,4 @@ std::optional<std::string> sway_config(const std::string& socket_path, int wait_
     return doc["config"].get<std::string>();
 }
 
-} // namespace varnok
+} // namespace varnok::platform

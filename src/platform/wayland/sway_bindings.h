@@ -8,20 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/keys.h"
+#include "platform/platform.h"
 
-namespace varnok {
-
-struct HotkeyKeys {
-    platform::KeyId start = 0;   // runs "--toggle"
-    platform::KeyId stop = 0;    // runs "--stop"
-    platform::KeyId stealth = 0; // runs "--stealth"
-    bool operator==(const HotkeyKeys&) const = default;
-};
+namespace varnok::platform {
 
 // Each key once, with what a press of it does: the start key "--toggle" (also when it is
 // the stop key or F8), else the stop key "--stop", else F8 "--stealth".
-std::vector<std::pair<platform::KeyId, const char*>> hotkey_bindings(const HotkeyKeys& keys);
+std::vector<std::pair<KeyId, const char*>> hotkey_bindings(const HotkeyKeys& keys);
 
 // The commands binding the keys to `program` (an absolute path), each key once. Nothing, with the
 // reason, when the path holds a character a binding's command line could read as more than a path
@@ -34,4 +27,4 @@ std::string sway_unbind_commands(const HotkeyKeys& keys);
 // lines of the default mode, which ours replaced), as commands that bind them again.
 std::string sway_restore_commands(std::string_view config, const HotkeyKeys& keys);
 
-} // namespace varnok
+} // namespace varnok::platform

@@ -1,0 +1,111 @@
+#include "app/backends.h"
+
+#include <cstdlib>
+
+#include "core/paths.h"
+#include "core/report.h"
+#include "core/session.h"
+#include "engine/matcher_module.h"
+#include "input/hotkey_sources.h"
+#include "platform/wayland/sway_hotkeys.h"
+#include "platform/wayland/wl_capture.h"
+#include "platform/wayland/wl_common.h"
+#include "platform/wayland/wl_input.h"
+#include "platform/x11/x11_capture.h"
+#include "platform/x11/x11_input.h"
+#include "platform/x11/x11_listener.h"
+#include "platform/x11/x11_mouse_listener.h"
+
+namespace varnok {
+namespace {
+
+Backend x11_backend() {
+    return {
+        .name = "x11",
+        .serves = [](std::string&) { return true; }, // the X connection is tried at start
+        .start =
+            [](std::string& error) {
+                if (!platform::x11_init(error)) {
+                    error += " (is a graphical session running?)";
+                    return false;
+                }
+                if (wayland_session(std::getenv("WAYLAND_DISPLAY"),
+                                    std::getenv("XDG_SESSION_TYPE")))
+                    report_error("this is a Wayland session: clicks, hotkeys, macro recording "
+                                 "and screen reading reach only X11 (Xwayland) applications, "
+                                 "not Wayland ones");
+                if (!std::getenv("QT_QPA_PLATFORM"))
+                    setenv("QT_QPA_PLATFORM", "xcb", 1);
+                return true;
+            },
+        .make =
+            [] {
+                return Platform{
+                    .mouse = platform::x11_mouse(),
+                    .keyboard = platform::x11_keyboard(),
+                    .hotkeys =
+                        [](std::function<void(platform::KeyId)> on_key) {
+                            return listener_hotkey_source(platform::x11_start_keyboard_listener,
+                                                          std::move(on_key));
+                        },
+                    .start_mouse_listener = platform::x11_start_mouse_listener,
+                    .screen = platform::x11_screen_capture(),
+                    .gate_seams =
+                        module_gate_seams(platform::x11_screen_capture(), matcher_module_paths()),
+                };
+            },
+        .qt_lost_warning = "The X11 connection broke",
+        .lost = platform::x11_connection_lost,
+        .connect = {},
+    };
+}
+
+// No Wayland protocol lets a client see the desktop's key presses or other clients'
+// presses: hotkeys are the compositor's bindings running the command line (added by us on
+// sway), and there is no mouse listener (recording is refused; the pickers show a still
+// screen).
+Backend wayland_backend() {
+    return {
+        .name = "wayland",
+        .serves =
+            [](std::string& why) {
+                why = wayland_display_missing(std::getenv("WAYLAND_DISPLAY"));
+                return why.empty() && platform::wayland_init(why);
+            },
+        .start = [](std::string&) { return true; }, // connected when it was asked
+        .make =
+            [] {
+                const char* sway = std::getenv("SWAYSOCK");
+                std::string socket = sway ? sway : "";
+                return Platform{
+                    .mouse = platform::wayland_mouse(),
+                    .keyboard = platform::wayland_keyboard(),
+                    .hotkeys =
+                        [socket](std::function<void(platform::KeyId)>) {
+                            if (!socket.empty())
+                                return platform::sway_hotkey_source(socket);
+                            return unbound_hotkey_source(
+                                "no Wayland protocol lets a program see key presses; bind "
+                                "keys to \"varnok --toggle\", \"varnok --stop\" and \"varnok "
+                                "--stealth\" in the compositor's settings");
+                        },
+                    .start_mouse_listener = {},
+                    .screen = platform::wayland_screen_capture(),
+                    .gate_seams = module_gate_seams(platform::wayland_screen_capture(),
+                                                    matcher_module_paths()),
+                };
+            },
+        .qt_lost_warning = "The Wayland connection broke",
+        .lost = platform::wayland_connection_lost,
+        .connect = {},
+    };
+}
+
+} // namespace
+
+const std::vector<Backend>& backends() {
+    static const std::vector<Backend> all = {wayland_backend(), x11_backend()};
+    return all;
+}
+
+} // namespace varnok
