@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         return 1;
     long rss_before = peak_rss_kb();
     platform::ScreenImage probe;
-    g.seams.capture(probe);
+    g.seams.screen.capture(probe);
     std::printf("screen %dx%d\n", probe.width, probe.height);
     for (auto [w, h] : {std::pair{24, 24}, std::pair{64, 64}, std::pair{200, 150}}) {
         cv::Mat noise(h, w, CV_8UC3);
@@ -119,12 +119,12 @@ int main(int argc, char** argv) {
         cv::imwrite(path, noise);
         auto t = load_template_file(path, probe.width, probe.height);
         unlink(path.c_str());
-        g.seams.capture(g.screen);
+        g.seams.screen.capture(g.screen);
         remembered_score(*t, g.screen);
         std::vector<double> ms;
         for (int i = 0; i < rounds * 5; ++i)
             ms.push_back(time_ms([&] {
-                g.seams.capture(g.screen);
+                g.seams.screen.capture(g.screen);
                 remembered_score(*t, g.screen);
             }));
         report("wait poll, unchanged screen (no match)", ms);
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
         auto t = load_template_file(path, probe.width, probe.height);
         unlink(path.c_str());
         platform::ScreenImage a, b, scratch;
-        g.seams.capture(a);
+        g.seams.screen.capture(a);
         b = a;
         for (int y = 400; y < 500; ++y)
             for (int x = 500; x < 600; ++x)
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         std::vector<double> ms;
         for (int i = 0; i < rounds * 5; ++i)
             ms.push_back(time_ms([&] {
-                g.seams.capture(scratch);
+                g.seams.screen.capture(scratch);
                 remembered_score(*t, at_b ? a : b);
                 at_b = !at_b;
             }));

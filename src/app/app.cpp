@@ -129,7 +129,7 @@ PageCommands page_commands(App& a) {
                                    app->engine->mouse, app->screen, app->ui_wait);
                     else
                         pick_color_on_overlay(app->window.app, app->form, app->pages.color_preview,
-                                              app->screen, 3000);
+                                              app->screen, overlay_wait_ms(3000));
                 });
             },
         .pick_image_template =
@@ -172,6 +172,7 @@ App& build_app(const std::string& base_dir, bool tray_available, Platform p, Pro
         a->ICON_FILE = join_path(own, "tamsel.ico");
 
     Hotkeys* hotkeys = &a->hotkeys;
+    p.gate_seams.screen = p.screen;
     a->gate.reset(new Gate{.run = a->run,
                            .settings = a->settings,
                            .clock = process.clock,

@@ -87,7 +87,7 @@ struct Platform {
     // screen to press on, and recording is refused.
     platform::StartMouseListener start_mouse_listener = {};
     platform::ScreenCapture screen = {};
-    GateSeams gate_seams = {}; // the conditions' screen and matcher
+    GateSeams gate_seams = {}; // the conditions' files and matcher (their screen: `screen`)
 };
 
 // What start-up takes from the process around it; tests pass fakes.

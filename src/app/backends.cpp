@@ -50,8 +50,7 @@ Backend x11_backend() {
                         },
                     .start_mouse_listener = platform::x11_start_mouse_listener,
                     .screen = platform::x11_screen_capture(),
-                    .gate_seams =
-                        module_gate_seams(platform::x11_screen_capture(), matcher_module_paths()),
+                    .gate_seams = module_gate_seams({}, matcher_module_paths()),
                 };
             },
         .qt_lost_warning = "The X11 connection broke",
@@ -91,8 +90,7 @@ Backend wayland_backend() {
                         },
                     .start_mouse_listener = {},
                     .screen = platform::wayland_screen_capture(),
-                    .gate_seams = module_gate_seams(platform::wayland_screen_capture(),
-                                                    matcher_module_paths()),
+                    .gate_seams = module_gate_seams({}, matcher_module_paths()),
                 };
             },
         .qt_lost_warning = "The Wayland connection broke",

@@ -101,7 +101,7 @@ void pick_location_on_overlay(QWidget* parent, Form& form, const platform::Scree
 }
 
 void pick_color_on_overlay(QWidget* parent, Form& form, QLabel* swatch,
-                           const platform::ScreenCapture& screen, int wait_ms) {
+                           const platform::ScreenCapture& screen, const OverlayWait& wait) {
     QMessageBox::information(parent, "Pick color",
                              "You have 3 seconds after closing to position the cursor.");
     const std::optional<QImage> still = still_screen(screen);
@@ -109,7 +109,7 @@ void pick_color_on_overlay(QWidget* parent, Form& form, QLabel* swatch,
         report_error("cannot pick a colour: the screen cannot be read");
         return;
     }
-    const PointerAtEnd end = pointer_on_overlay_after(*still, wait_ms);
+    const PointerAtEnd end = pointer_on_overlay_after(*still, wait);
     if (end.cancelled)
         return; // the form keeps what it had
     if (!end.at) {

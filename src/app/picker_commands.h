@@ -8,6 +8,7 @@
 #include "core/form.h"
 #include "core/state.h"
 #include "platform/platform.h"
+#include "ui/pick_overlay.h"
 
 class QWidget;
 class QLabel;
@@ -25,7 +26,7 @@ void pick_color(QWidget* parent, Form& form, QLabel* swatch, const platform::Mou
 // the pointer is over it when the wait ends). Escape leaves the form as it was.
 void pick_location_on_overlay(QWidget* parent, Form& form, const platform::ScreenCapture& screen);
 void pick_color_on_overlay(QWidget* parent, Form& form, QLabel* swatch,
-                           const platform::ScreenCapture& screen, int wait_ms);
+                           const platform::ScreenCapture& screen, const OverlayWait& wait);
 void pick_image_template(QWidget* parent, Form& form, SettingsStore& settings);
 
 } // namespace varnok

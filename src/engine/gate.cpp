@@ -25,7 +25,7 @@ template <class Holds> bool after_failure(Gate& g, const ClickerSettings& s, Hol
 }
 
 void capture(Gate& g) {
-    if (!g.seams.capture(g.screen))
+    if (!g.seams.screen.capture(g.screen))
         throw std::runtime_error("capture failed");
 }
 
@@ -33,7 +33,8 @@ void capture(Gate& g) {
 // a position that reaches `enough` there reaches it on the whole screen.
 bool found_where_it_was(Gate& g, const Template& t, double enough) {
     const auto area = g.seams.found_area();
-    return area && g.seams.capture_area(g.area, *area) && g.seams.area_score(t, g.area) >= enough;
+    return area && g.seams.screen.capture_area(g.area, *area) &&
+           g.seams.area_score(t, g.area) >= enough;
 }
 
 bool image_check(Gate& g, const ClickerSettings& s) {
@@ -43,7 +44,7 @@ bool image_check(Gate& g, const ClickerSettings& s) {
         const double enough = s.image_match_threshold;
         std::shared_ptr<const Template> tmpl;
         const int width = g.screen.width, height = g.screen.height;
-        if (width > 0 && g.seams.found_area && g.seams.capture_area && g.seams.area_score) {
+        if (width > 0 && g.seams.found_area && g.seams.screen.capture_area && g.seams.area_score) {
             tmpl = g.seams.load_template(s.template_path, width, height);
             if (tmpl && found_where_it_was(g, *tmpl, enough))
                 return true;
@@ -67,7 +68,7 @@ bool image_check(Gate& g, const ClickerSettings& s) {
 }
 
 bool color_matches(Gate& g, const ClickerSettings& s) {
-    platform::Rgb c = g.seams.pixel(s.color_x, s.color_y).value_or(platform::Rgb{0, 0, 0});
+    platform::Rgb c = g.seams.screen.pixel(s.color_x, s.color_y).value_or(platform::Rgb{0, 0, 0});
     return c.r == s.expected_color[0] && c.g == s.expected_color[1] && c.b == s.expected_color[2];
 }
 

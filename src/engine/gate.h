@@ -18,9 +18,7 @@ struct Template;
 
 struct GateSeams {
     std::function<bool(const std::string& path)> exists;
-    std::function<bool(platform::ScreenImage& into)> capture;
-    std::function<bool(platform::ScreenImage& into, platform::ScreenArea area)> capture_area;
-    std::function<std::optional<platform::Rgb>(std::int64_t x, std::int64_t y)> pixel;
+    platform::ScreenCapture screen; // the backend's
     // The template file as an image to match on a screen of that size; null when it is
     // not a readable image or is larger than the screen either way (the check passes).
     std::function<std::shared_ptr<const Template>(const std::string& path, int screen_width,

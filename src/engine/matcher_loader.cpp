@@ -52,9 +52,7 @@ GateSeams module_gate_seams(platform::ScreenCapture capture,
                 struct stat st {};
                 return stat(path.c_str(), &st) == 0;
             },
-        .capture = capture.capture,
-        .capture_area = capture.capture_area,
-        .pixel = capture.pixel,
+        .screen = std::move(capture),
         .load_template = [loader](const std::string& path, int w,
                                   int h) -> std::shared_ptr<const Template> {
             const MatcherCalls* calls = loader->get();

@@ -1,5 +1,8 @@
 #include "ui/pick_overlay.h"
 
+#include <QApplication>
+#include <QPointer>
+
 #include <QEnterEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -98,10 +101,20 @@ std::optional<QPoint> press_on_overlay(const QImage& shot) {
     return o.pressed_at;
 }
 
-PointerAtEnd pointer_on_overlay_after(const QImage& shot, int ms) {
+OverlayWait overlay_wait_ms(int ms) {
+    return [ms](std::function<void()> end) { QTimer::singleShot(ms, qApp, std::move(end)); };
+}
+
+PointerAtEnd pointer_on_overlay_after(const QImage& shot, const OverlayWait& wait) {
     Overlay o(shot);
     QEventLoop loop;
-    show_overlay(o, loop, [&] { QTimer::singleShot(ms, &loop, &QEventLoop::quit); });
+    QPointer<QEventLoop> running(&loop);
+    show_overlay(o, loop, [&] {
+        wait([running] {
+            if (running)
+                running->quit();
+        });
+    });
     if (o.cancelled)
         return {.cancelled = true, .at = std::nullopt};
     return {.cancelled = false, .at = o.pointer};

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPoint>
 
+#include <functional>
 #include <optional>
 
 namespace varnok {
@@ -20,7 +21,14 @@ struct PointerAtEnd {
     std::optional<QPoint> at{}; // nothing when the pointer never came over the image
 };
 
-// Shows `shot` full-screen for `ms` and gives where the pointer was over it at the end.
-PointerAtEnd pointer_on_overlay_after(const QImage& shot, int ms);
+// How a wait over the still image ends: called as the image is shown, with what ends the
+// wait (safe to call at any time, also after the wait has ended otherwise).
+using OverlayWait = std::function<void(std::function<void()> end)>;
+// A wait of `ms` milliseconds from the moment the image is shown.
+OverlayWait overlay_wait_ms(int ms);
+
+// Shows `shot` full-screen until `wait` ends it and gives where the pointer was over it
+// at the end.
+PointerAtEnd pointer_on_overlay_after(const QImage& shot, const OverlayWait& wait);
 
 } // namespace varnok

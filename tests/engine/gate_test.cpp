@@ -18,11 +18,10 @@ struct Rig {
     fake::FakeTime time;
     Gate g{.run = run, .settings = settings};
     bool file_exists = true;
-    bool capture_ok = true;
+    fake::FakeScreen screen{.log = &rec}; // 100x50, black; reads: `screen.pixels`, then nothing
     bool template_ok = true;
-    std::deque<double> scores;                       // next scores; empty: 0.5
-    std::deque<std::optional<platform::Rgb>> pixels; // next reads; empty: nothing
-    std::function<void()> after_sleep;               // run after each sleep (a stop, a pause)
+    std::deque<double> scores;         // next scores; empty: 0.5
+    std::function<void()> after_sleep; // run after each sleep (a stop, a pause)
 
     Rig() {
         time.recorder = &rec;
@@ -42,24 +41,8 @@ struct Rig {
             rec.add("exists " + p);
             return file_exists;
         };
-        g.seams.capture = [this](platform::ScreenImage& into) {
-            rec.add("capture");
-            if (!capture_ok)
-                return false;
-            into.width = 100;
-            into.height = 50;
-            into.stride = 400;
-            into.bgrx.assign(400 * 50, 0);
-            return true;
-        };
-        g.seams.pixel = [this](std::int64_t x, std::int64_t y) -> std::optional<platform::Rgb> {
-            rec.add("read " + std::to_string(x) + " " + std::to_string(y));
-            if (pixels.empty())
-                return std::nullopt;
-            auto v = pixels.front();
-            pixels.pop_front();
-            return v;
-        };
+        g.seams.screen = screen.capture();
+        g.seams.screen.capture_area = {}; // no area capture unless a case gives one
         g.seams.load_template = [this](const std::string& p, int w,
                                        int h) -> std::shared_ptr<const Template> {
             rec.add("load " + p + " " + std::to_string(w) + "x" + std::to_string(h));
@@ -138,7 +121,7 @@ TEST(condition_gate, image_check_rows) {
          {"exists /t.png", "capture", "load /t.png 100x50", "match", "sleep 250"}},
         {"a failed capture passes",
          [](Rig& r) {
-             r.capture_ok = false;
+             r.screen.capture_ok = false;
              r.with(image_on);
          },
          true,
@@ -255,7 +238,7 @@ TEST(condition_gate, image_check_looks_where_it_found_the_template_first) {
         r.scores = c.scores;
         std::deque<double> area_scores = c.area_scores;
         r.g.seams.found_area = [&] { return c.found; };
-        r.g.seams.capture_area = [&](platform::ScreenImage&, platform::ScreenArea a) {
+        r.g.seams.screen.capture_area = [&](platform::ScreenImage&, platform::ScreenArea a) {
             r.rec.add("capture area " + std::to_string(a.x) + " " + std::to_string(a.y) + " " +
                       std::to_string(a.width) + "x" + std::to_string(a.height));
             return c.area_capture_ok;
@@ -281,7 +264,9 @@ TEST(condition_gate, a_template_too_large_for_the_last_screen_is_tried_on_the_sc
         r.g.screen.height = 50;
         r.scores = {present ? 0.9 : 0.5};
         r.g.seams.found_area = [] { return std::optional<platform::ScreenArea>(); };
-        r.g.seams.capture_area = [](platform::ScreenImage&, platform::ScreenArea) { return false; };
+        r.g.seams.screen.capture_area = [](platform::ScreenImage&, platform::ScreenArea) {
+            return false;
+        };
         r.g.seams.area_score = [](const Template&, const platform::ScreenImage&) { return 0.0; };
         auto fits = r.g.seams.load_template;
         r.g.seams.load_template = [&r, fits](const std::string& p, int w, int h) {
@@ -329,7 +314,7 @@ TEST(condition_gate, colour_check_rows) {
     };
     for (const auto& c : cases) {
         Rig r;
-        r.pixels = c.pixels;
+        r.screen.pixels = c.pixels;
         r.with([&](ClickerSettings& s) {
             s.color_condition_enabled = true;
             s.color_x = 7;
@@ -365,7 +350,7 @@ TEST(condition_gate, waits_end_without_a_click_on_stop_or_pause) {
 TEST(condition_gate, both_conditions_wait_in_turn_and_a_passed_check_is_not_redone) {
     Rig r;
     r.scores = {0.1, 0.95};
-    r.pixels = {std::nullopt, platform::Rgb{9, 9, 9}};
+    r.screen.pixels = {std::nullopt, platform::Rgb{9, 9, 9}};
     r.with([](ClickerSettings& s) {
         image_on(s);
         s.color_condition_enabled = true;
@@ -382,7 +367,7 @@ TEST(condition_gate, nothing_reaches_the_error_output) {
     testing::internal::CaptureStderr();
     Rig r;
     r.scores = {-1};
-    r.capture_ok = true;
+    r.screen.capture_ok = true;
     r.with([](ClickerSettings& s) {
         image_on(s);
         s.color_condition_enabled = true;

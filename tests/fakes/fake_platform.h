@@ -2,6 +2,7 @@
 // scripted randomness: tests compare the recorded text instead of mocking calls.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -70,6 +71,67 @@ inline platform::Mouse mouse(CallLog& r) {
     m.double_click = [&r](platform::Button b) { r.add(std::string("double ") + name(b)); };
     return m;
 }
+
+// A screen for the gate, the pickers and the whole window: each capture is a fresh image
+// of `width` x `height` (black, then `paint`), an area is that part of it, and pixel reads
+// answer the scripted `pixels` first, then `pixel`. With a log, every capture and read is
+// recorded ("capture", "read X Y"). The screen must outlive its capture functions.
+struct FakeScreen {
+    CallLog* log = nullptr;
+    bool capture_ok = true;
+    int width = 100, height = 50;
+    std::function<void(platform::ScreenImage&)> paint = {};
+    std::deque<std::optional<platform::Rgb>> pixels = {}; // the next reads
+    std::optional<platform::Rgb> pixel = {};              // every read after them
+
+    platform::ScreenCapture capture() {
+        FakeScreen* s = this;
+        return {
+            .capture =
+                [s](platform::ScreenImage& into) {
+                    if (s->log)
+                        s->log->add("capture");
+                    if (!s->capture_ok)
+                        return false;
+                    into.width = s->width;
+                    into.height = s->height;
+                    into.stride = static_cast<std::size_t>(s->width) * 4;
+                    into.bgrx.assign(into.stride * static_cast<std::size_t>(s->height), 0);
+                    if (s->paint)
+                        s->paint(into);
+                    return true;
+                },
+            .capture_area =
+                [s](platform::ScreenImage& into, platform::ScreenArea a) {
+                    platform::ScreenImage whole;
+                    if (a.x < 0 || a.y < 0 || a.width <= 0 || a.height <= 0 ||
+                        a.x + a.width > s->width || a.y + a.height > s->height ||
+                        !s->capture().capture(whole))
+                        return false;
+                    into.width = a.width;
+                    into.height = a.height;
+                    into.stride = static_cast<std::size_t>(a.width) * 4;
+                    into.bgrx.resize(into.stride * static_cast<std::size_t>(a.height));
+                    for (int y = 0; y < a.height; ++y)
+                        std::copy_n(whole.bgrx.data() +
+                                        static_cast<std::size_t>(a.y + y) * whole.stride +
+                                        static_cast<std::size_t>(a.x) * 4,
+                                    into.stride,
+                                    into.bgrx.data() + static_cast<std::size_t>(y) * into.stride);
+                    return true;
+                },
+            .pixel = [s](std::int64_t x, std::int64_t y) -> std::optional<platform::Rgb> {
+                if (s->log)
+                    s->log->add("read " + std::to_string(x) + " " + std::to_string(y));
+                if (s->pixels.empty())
+                    return s->pixel;
+                auto v = s->pixels.front();
+                s->pixels.pop_front();
+                return v;
+            },
+        };
+    }
+};
 
 inline platform::Keyboard keyboard(CallLog& r) {
     platform::Keyboard k;

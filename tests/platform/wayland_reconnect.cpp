@@ -1,8 +1,7 @@
-// The Wayland backend on a real compositor (headless sway): a capture of an area holds
-// the same pixels as that part of a whole capture; an area off the layout is refused; a
-// protocol error on a thread's connection is said in one line, and that thread's next
-// call works on a new connection; an output added is taken in by the next capture, and
-// moves past the layout are clamped to it. Runs beside a compositor:
+// What is the Wayland backend's own, on a real compositor (headless sway): a protocol
+// error on a thread's connection is said in one line, and that thread's next call works
+// on a new connection; an output added is taken in by the next capture. (What every
+// backend promises is in backend_contract.) Runs beside a compositor:
 //   swaysession.sh -- wayland_reconnect
 #include <wayland-client.h>
 
@@ -19,10 +18,8 @@
 #include "platform/wayland/wl_capture.h"
 #include "platform/wayland/wl_common.h"
 #include "platform/wayland/wl_input.h"
-#include "same_as_part.h"
 
 using namespace varnok::platform;
-using varnok::test::same_as_part;
 
 namespace {
 
@@ -38,16 +35,9 @@ int main() {
     if (!wayland_init(error))
         return fail("no Wayland backend: " + error);
     ScreenCapture screen = wayland_screen_capture();
-    ScreenImage whole, part;
+    ScreenImage whole;
     if (!screen.capture(whole) || whole.width < 200 || whole.height < 200)
         return fail("no whole capture");
-    const ScreenArea area{.x = 37, .y = 51, .width = 70, .height = 45};
-    if (!screen.capture_area(part, area) || !same_as_part(whole, part, area))
-        return fail("an area differs from that part of the whole screen");
-    if (screen.capture_area(part, {.x = whole.width - 10, .y = 0, .width = 20, .height = 20}))
-        return fail("an area off the layout was captured");
-    if (!screen.pixel(5, 5) || screen.pixel(whole.width, 0))
-        return fail("pixel reads: inside refused or outside answered");
 
     // A key on a virtual keyboard that has no keymap yet is a protocol error. What is said
     // about it is caught from the error output.
@@ -96,8 +86,6 @@ int main() {
     }
     if (!grew)
         return fail("the capture did not take in the added output");
-    wayland_mouse().set_position({whole.width + 500, 10}); // past the layout: clamped
-    wayland_mouse().click(Button::left);
-    std::puts("ok: areas and pixels; a protocol error said, the next call works; an output added");
+    std::puts("ok: a protocol error said, the next call works; an output added is captured");
     return 0;
 }

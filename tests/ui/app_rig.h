@@ -36,8 +36,9 @@ struct AppRig {
     fake::ScriptedRandom rnd;
     fake::FakeListeners listeners;
     fake::FakeMouseListeners mice;
-    // The screen as the pickers and the gate see it: no capture, pixels from here.
-    std::optional<platform::Rgb> pixel;
+    // The screen as the pickers and the gate see it: no capture; `screen.pixel` is every
+    // pixel.
+    fake::FakeScreen screen{.capture_ok = false};
     std::vector<std::string> waits; // the colour picker's waits
     std::filesystem::path dir;
     App* app = nullptr;
@@ -57,13 +58,9 @@ struct AppRig {
                    .keyboard = fake::keyboard(rec),
                    .hotkeys = std::move(o.hotkeys),
                    .start_mouse_listener = mice.starter(),
-                   .screen = {.capture = [](platform::ScreenImage&) { return false; },
-                              .capture_area = {},
-                              .pixel = [this](std::int64_t, std::int64_t) { return pixel; }},
+                   .screen = screen.capture(),
                    .gate_seams = {.exists = [](const std::string&) { return false; },
-                                  .capture = [](platform::ScreenImage&) { return false; },
-                                  .capture_area = {},
-                                  .pixel = [this](std::int64_t, std::int64_t) { return pixel; },
+                                  .screen = {},
                                   .load_template = {},
                                   .score = {},
                                   .found_area = {},

@@ -332,3 +332,61 @@ TEST(profile_command, no_box_over_an_open_box) {
 
 } // namespace
 } // namespace varnok
+
+namespace varnok {
+namespace {
+
+// Each request from the command line, in turn on one window: the reply, then (once the
+// event loop has run what comes after the reply) whether a run goes on, whether the
+// window shows and whether stealth is on.
+TEST(command_channel, each_request_replies_then_acts_as_its_control) {
+    AppRig r({.tray = true});
+    r.app->window.app->show();
+    std::vector<int> ended;
+    r.app->end_process = [&ended](int status) { ended.push_back(status); };
+    struct Step {
+        Request request;
+        std::string reply;
+        bool clicking;
+        bool shown;
+        bool stealth;
+    };
+    const Step steps[] = {
+        {{.command = Command::toggle}, "ok", true, true, false},
+        {{.command = Command::toggle}, "ok", false, true, false},
+        {{.command = Command::start}, "ok", true, true, false},
+        {{.command = Command::status}, "ok Status: Running 0", true, true, false},
+        {{.command = Command::start}, "ok", true, true, false}, // a second start: nothing
+        {{.command = Command::stop}, "ok", false, true, false},
+        {{.command = Command::stop}, "ok", false, true, false},
+        {{.command = Command::status}, "ok Status: Stopped 0", false, true, false},
+        {{.command = Command::stealth}, "ok", false, false, true},
+        {{.command = Command::show}, "ok", false, true, true}, // shown, stealth kept
+        {{.command = Command::stealth}, "ok", false, true, false},
+        {{.command = Command::profile, .profile = "nothing"},
+         "error no profile named 'nothing'",
+         false,
+         true,
+         false},
+        {{.command = Command::help}, "error not a command", false, true, false},
+        {{.command = Command::version}, "error not a command", false, true, false},
+        {{.command = Command::none}, "error not a command", false, true, false},
+    };
+    for (const Step& s : steps) {
+        const std::string label = request_line(s.request) + " -> " + s.reply;
+        EXPECT_EQ(carry_out(*r.app, s.request), s.reply) << label;
+        r.settle(); // what comes after the reply
+        r.settle(); // the captions it posts
+        EXPECT_EQ(r.app->run.clicking.load(), s.clicking) << label;
+        EXPECT_EQ(!r.app->window.app->isHidden(), s.shown) << label;
+        EXPECT_EQ(r.app->modes.stealth_mode, s.stealth) << label;
+    }
+    EXPECT_TRUE(ended.empty());
+    EXPECT_EQ(carry_out(*r.app, Request{.command = Command::quit}), "ok");
+    EXPECT_TRUE(ended.empty()); // after the reply is sent
+    r.settle();
+    EXPECT_EQ(ended, (std::vector<int>{0}));
+}
+
+} // namespace
+} // namespace varnok

@@ -198,7 +198,7 @@ TEST(pick_color, cursor_position_and_colour_text) {
         AppRig r;
         r.app->form.color_hex_var.set("#abcdef");
         r.rec.cursor = {123, 45};
-        r.pixel = c.pixel;
+        r.screen.pixel = c.pixel;
         std::string box;
         ModalAnswers dialogs = answer_modals({box_then(&box)});
         testing::internal::CaptureStderr();
@@ -229,10 +229,8 @@ TEST(pick_color, a_pointer_position_that_cannot_be_known_changes_nothing) {
                                 .move_by = {},
                                 .click = {},
                                 .double_click = {}};
-    const platform::ScreenCapture screen{
-        .capture = {}, .capture_area = {}, .pixel = [](std::int64_t, std::int64_t) {
-            return std::optional(platform::Rgb{1, 2, 3});
-        }};
+    fake::FakeScreen fake_screen{.pixel = platform::Rgb{1, 2, 3}};
+    const platform::ScreenCapture screen = fake_screen.capture();
     testing::internal::CaptureStderr();
     pick_color(&parent, form, &swatch, mouse, screen, [](int) {});
     const std::string said = testing::internal::GetCapturedStderr();
@@ -269,21 +267,12 @@ TEST(pick_image_template, a_choice_sets_field_and_setting_and_cancel_changes_not
 
 // Where the desktop's presses and the pointer cannot be observed, the point is taken on a
 // full-screen still image of the screen.
-platform::ScreenCapture still_screen_with_red_at(int x, int y) {
-    return {
-        .capture =
-            [x, y](platform::ScreenImage& into) {
-                into.width = 200;
-                into.height = 100;
-                into.stride = 200 * 4;
-                into.bgrx.assign(into.stride * 100, 0x80);
+fake::FakeScreen still_screen_with_red_at(int x, int y) {
+    return {.width = 200, .height = 100, .paint = [x, y](platform::ScreenImage& into) {
+                std::fill(into.bgrx.begin(), into.bgrx.end(), 0x80);
                 std::uint8_t* p = into.bgrx.data() + y * into.stride + x * 4;
                 p[0] = 0, p[1] = 0, p[2] = 255;
-                return true;
-            },
-        .capture_area = {},
-        .pixel = {},
-    };
+            }};
 }
 
 // Runs `act` on the overlay once it is shown over the whole screen (until then a press
@@ -311,7 +300,7 @@ TEST(pick_on_overlay, a_press_gives_the_location_and_escape_changes_nothing) {
         QTimer poll;
         on_overlay(poll,
                    [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(123, 45)); });
-        pick_location_on_overlay(&parent, form, still_screen_with_red_at(0, 0));
+        pick_location_on_overlay(&parent, form, still_screen_with_red_at(0, 0).capture());
     }
     EXPECT_EQ(box, "Pick location|Click on the desired point after closing this message.");
     EXPECT_EQ(form.pos_x_var.get(), "123");
@@ -326,7 +315,7 @@ TEST(pick_on_overlay, a_press_gives_the_location_and_escape_changes_nothing) {
             QTest::mouseMove(w, QPoint(10, 10));
             QTest::keyClick(w, Qt::Key_Escape);
         });
-        pick_location_on_overlay(&parent, form, still_screen_with_red_at(0, 0));
+        pick_location_on_overlay(&parent, form, still_screen_with_red_at(0, 0).capture());
     }
     EXPECT_EQ(form.pos_x_var.get(), "123");
     EXPECT_EQ(form.pos_y_var.get(), "45");
@@ -341,11 +330,14 @@ TEST(pick_on_overlay, the_colour_is_the_still_screens_where_the_pointer_ends) {
     {
         ModalAnswers dialogs = answer_modals({box_then(&box)});
         QTimer poll;
-        on_overlay(poll, [](QWidget* w) {
+        std::function<void()> end_wait;
+        on_overlay(poll, [&end_wait](QWidget* w) {
             QTest::mouseMove(w, QPoint(50, 50));
             QTest::mouseMove(w, QPoint(17, 9));
+            end_wait(); // the wait's time is up
         });
-        pick_color_on_overlay(&parent, form, &swatch, still_screen_with_red_at(17, 9), 300);
+        pick_color_on_overlay(&parent, form, &swatch, still_screen_with_red_at(17, 9).capture(),
+                              [&end_wait](std::function<void()> end) { end_wait = end; });
     }
     EXPECT_EQ(box, "Pick color|You have 3 seconds after closing to position the cursor.");
     EXPECT_EQ(form.color_x_var.get(), "17");
@@ -361,7 +353,8 @@ TEST(pick_on_overlay, the_colour_is_the_still_screens_where_the_pointer_ends) {
             QTest::mouseMove(w, QPoint(50, 50));
             QTest::keyClick(w, Qt::Key_Escape);
         });
-        pick_color_on_overlay(&parent, form, &swatch, still_screen_with_red_at(17, 9), 20000);
+        pick_color_on_overlay(&parent, form, &swatch, still_screen_with_red_at(17, 9).capture(),
+                              [](std::function<void()>) {}); // only Escape ends it
     }
     EXPECT_EQ(form.color_x_var.get(), "17");
     EXPECT_EQ(form.color_hex_var.get(), "#ff0000");
@@ -371,7 +364,8 @@ TEST(pick_on_overlay, the_colour_is_the_still_screens_where_the_pointer_ends) {
         ModalAnswers dialogs = answer_modals({box_then(&box)});
         QCursor::setPos(-1000, -1000); // nowhere over the overlay when it shows
         testing::internal::CaptureStderr();
-        pick_color_on_overlay(&parent, form, &swatch, still_screen_with_red_at(17, 9), 300);
+        pick_color_on_overlay(&parent, form, &swatch, still_screen_with_red_at(17, 9).capture(),
+                              overlay_wait_ms(300));
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("cannot pick a colour: the pointer did not come over the screen"),
                   std::string::npos)
