@@ -94,6 +94,16 @@ answer_dialog() {
   wait_for 10 bash -c "! xdotool search --onlyvisible --name '^$title\$' | grep -qx $win" || fail "\"$title\" dialog stayed"
 }
 
+# status_is WORD: the running program answers --status with "Status: WORD".
+status_is() { "$E2E_DIR/app/varnok" --status 2>/dev/null | grep -q "^Status: $1"; }
+
+# start_focused_counter: the counter given the keyboard focus, the pointer over its middle.
+start_focused_counter() {
+  start_counter 700 200 400 400 --focus
+  focus_counter
+  xdotool mousemove $COUNTER_MID_X $COUNTER_MID_Y
+}
+
 # A count that stops growing: no press in the next SECONDS.
 no_presses_for() {
   local before
@@ -150,8 +160,8 @@ key_starts() {
 }
 key_stops() {
   xdotool key "$1"
-  sleep 0.3
-  no_presses_for 1 || fail "$2 did not stop the run"
+  wait_for 5 status_is Stopped || fail "$2 did not stop the run: $("$E2E_DIR/app/varnok" --status)"
+  no_presses_for 1 || fail "$2 did not stop the run: clicks went on"
 }
 
 # page NAME: shows one of the window's pages (AutoClicker, Macros or Advanced).

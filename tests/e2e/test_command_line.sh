@@ -14,7 +14,7 @@ varnoks() { # this test's varnok processes (other programs may run one of their 
   for p in $(pgrep -x varnok); do [ "$(readlink "/proc/$p/cwd")" = "$E2E_DIR" ] && n=$((n + 1)); done
   echo "$n"
 }
-status_is() { [ "$(cli --status)" = "$1" ]; }
+status_line_is() { [ "$(cli --status)" = "$1" ]; }
 status_running() { cli --status | grep -q '^Status: Running [0-9][0-9]*$'; }
 
 start_counter 700 200 400 400
@@ -29,7 +29,7 @@ wait_for 5 window_visible || fail "a second start did not show the window"
 [ "$(varnoks)" = 1 ] || fail "$(varnoks) varnok processes after a second start"
 
 # --toggle starts and stops a run; --status follows.
-status_is "Status: Stopped 0" || fail "stopped status: $(cli --status)"
+status_line_is "Status: Stopped 0" || fail "stopped status: $(cli --status)"
 xdotool mousemove $COUNTER_MID_X $COUNTER_MID_Y
 cli --toggle || fail "--toggle failed"
 wait_for 5 presses_above 3 || fail "--toggle did not start a run"
@@ -90,7 +90,7 @@ kill -9 "$VARNOK_PID"
 wait "$VARNOK_PID" 2>/dev/null
 start_varnok
 [ "$(varnoks)" = 1 ] || fail "$(varnoks) varnok processes after a restart"
-status_is "Status: Stopped 0" || fail "status after kill -9 and a restart: $(cli --status)"
+status_line_is "Status: Stopped 0" || fail "status after kill -9 and a restart: $(cli --status)"
 
 # Bad input on the socket: each refused with one line, the program keeps answering.
 SOCK=$(ls "$XDG_RUNTIME_DIR"/varnok-*.sock)
@@ -111,11 +111,11 @@ got=$("$PROBE" "$SOCK" send "$(head -c 3000 /dev/zero | tr '\0' x)")
 "$PROBE" "$SOCK" idle >"$E2E_DIR/idle.out" &
 idle=$!
 sleep 0.2
-status_is "Status: Stopped 0" || fail "a silent client held the program"
+status_line_is "Status: Stopped 0" || fail "a silent client held the program"
 wait "$idle" || fail "the silent client got no answer"
 [ "$(cat "$E2E_DIR/idle.out")" = "error no command in time" ] || fail "silent client: $(cat "$E2E_DIR/idle.out")"
 "$PROBE" "$SOCK" flood 40 >"$E2E_DIR/flood.out" || fail "a flood was not closed: $(cat "$E2E_DIR/flood.out")"
-status_is "Status: Stopped 0" || fail "no answer after a flood"
+status_line_is "Status: Stopped 0" || fail "no answer after a flood"
 sleep 3.5 # the connections closed unanswered are said once, with their count, after a while
 [ "$(grep -c . "$E2E_DIR/varnok.err")" -le 1 ] || fail "bad input filled the error output: $(cat "$E2E_DIR/varnok.err")"
 
@@ -127,7 +127,7 @@ chmod 600 "$SOCK"
 chmod o-x "$(dirname "$XDG_RUNTIME_DIR")" "$XDG_RUNTIME_DIR"
 [ "$got" = "error refused: another user" ] || fail "another user's toggle: $got"
 no_presses_for 1 || fail "another user's toggle started a run"
-status_is "Status: Stopped 0" || fail "another user's toggle changed the status"
+status_line_is "Status: Stopped 0" || fail "another user's toggle changed the status"
 wait_for 10 grep -q "1 command(s) from another user refused" "$E2E_DIR/varnok.err" || fail "the refusal was not said"
 
 # SIGTERM after a change of the interval: saved, status 0.

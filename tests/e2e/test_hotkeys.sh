@@ -5,10 +5,7 @@
 source "$(dirname "$0")/lib.sh" "$1" "$2"
 
 start_varnok
-start_counter 700 200 400 400 --focus
-focus_counter
-xdotool mousemove $COUNTER_MID_X $COUNTER_MID_Y
-sleep 0.3
+start_focused_counter
 
 key_starts F6 "F6"
 counter_saw_key F6 || fail "F6 was consumed: the focused client did not get it"

@@ -5,10 +5,7 @@
 source "$(dirname "$0")/lib.sh" "$1" "$2"
 
 start_varnok
-start_counter 700 200 400 400 --focus
-focus_counter
-xdotool mousemove $COUNTER_MID_X $COUNTER_MID_Y
-sleep 0.3
+start_focused_counter
 
 no_run_left() { # WHAT: no click arrives once things have settled
   sleep 0.5

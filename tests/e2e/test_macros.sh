@@ -75,14 +75,16 @@ gaps_kept() {
   xdotool mousemove 0 0
   press_button Play
   wait_for 10 presses_above $((before + 2)) || fail "Play did not click the counter three times"
-  sleep 1
   awk -v b="$before" '/^press/ && ++n > b && n <= b + 3 { print $5 }' "$COUNTER_OUT" >"$E2E_DIR/played.txt"
   for i in 2 3; do
     delay=$(field "$(sed -n ${i}p <<<"$list")" delay)
     gap=$(($(sed -n ${i}p "$E2E_DIR/played.txt") - $(sed -n $((i - 1))p "$E2E_DIR/played.txt")))
     echo "action $i: delay $delay ms, played gap $gap ms"
-    # A press that reached the server late makes the next gap look short.
-    [ $((gap - delay)) -ge -50 ] && [ $((gap - delay)) -le 250 ] || ok=1
+    # The player never clicks before its delay; a press that reached the server late
+    # (a busy machine) makes its gap look long and the next one short, by as much.
+    # Generous bounds: whether the gaps are the delays' and not, say, all zero or
+    # doubled; their precision is the benchmark's.
+    [ $((gap - delay)) -ge -150 ] && [ $((gap - delay)) -le 1000 ] || ok=1
   done
   return $ok
 }

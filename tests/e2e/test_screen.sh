@@ -29,7 +29,7 @@ run_clicks() { # WHAT: F6 over the counter brings clicks
   xdotool mousemove $AIM_X $AIM_Y
   key_starts F6 "$1: F6"
   xdotool key F7
-  sleep 0.5
+  wait_for 5 status_is Stopped || fail "$1: F7 did not stop the run"
 }
 run_no_clicks() { # WHAT: F6 over the counter brings none
   local n
@@ -75,14 +75,14 @@ run_clicks "probe shows the colour"
 paint $((COUNTER_MID_X - 5)) $((COUNTER_MID_Y - 5)) 10 10 000000
 run_no_clicks "probe covered, waiting off"
 xdotool key F7
-sleep 0.5
+wait_for 5 status_is Stopped || fail "F7 did not stop the run"
 xdotool mousemove --window "$VARNOK_WIN" 39 186 click 1    # Wait indefinitely
 run_no_clicks "probe covered, waiting on"
 n=$(press_count)
 unpaint
 wait_for 5 presses_above $((n + 3)) || fail "the colour wait did not end when the colour came back"
 xdotool key F7
-sleep 0.5
+wait_for 5 status_is Stopped || fail "F7 did not stop the run"
 
 # 4. Template with waiting on (kept from the last start with the colour condition).
 xdotool mousemove --window "$VARNOK_WIN" 39 81 click 1     # colour off
@@ -92,7 +92,7 @@ n=$(press_count)
 paint 40 900 64 48 noise 7
 wait_for 5 presses_above $((n + 3)) || fail "the image wait did not end when the template came"
 xdotool key F7
-sleep 0.5
+wait_for 5 status_is Stopped || fail "F7 did not stop the run"
 xdotool mousemove --window "$VARNOK_WIN" 39 246 click 1    # image off
 unpaint
 
@@ -102,16 +102,15 @@ xdotool mousemove --window "$VARNOK_WIN" 322 289 click 1   # Pick (F2)
 answer_dialog "Pick location" ""
 PX=$((COUNTER_MID_X + 40)); PY=$((COUNTER_MID_Y - 60))
 xdotool mousemove $PX $PY click 4
-sleep 0.5
+sleep 0.5 # a wheel turn that ended the pick would show in the run below, not here
 xdotool click 3
-sleep 0.5
-grep -q "^press 3 $PX $PY " "$COUNTER_OUT" || fail "the right press did not reach the counter"
+wait_for 5 grep -q "^press 3 $PX $PY " "$COUNTER_OUT" || fail "the right press did not reach the counter"
 click_in_window 289 161       # "Repeat"
 type_into 384 161 3           # times
 n=$(press_count)
 xdotool mousemove 10 10 key F6
 wait_for 10 presses_above $((n + 2)) || fail "no run at the picked location"
-sleep 1
+wait_for 5 status_is Stopped || fail "the run of 3 clicks did not end"
 bad=$(awk -v n="$n" -v x=$PX -v y=$PY '/^press/ && ++k > n && ($2 != 1 || $3 != x || $4 != y)' "$COUNTER_OUT")
 [ -z "$bad" ] || fail "clicks away from the picked point ($PX,$PY): $bad"
 [ "$(press_count)" -eq $((n + 3)) ] || fail "expected 3 clicks at the picked point"
