@@ -82,6 +82,9 @@ struct RunState {
     std::atomic<double> start_time{std::nan("")};
     // The same moment on the monotonic clock, for measuring the elapsed time.
     std::atomic<std::int64_t> start_mono_ns{0};
+    // Counts the runs started: a condition's wait belongs to the run it began in, and a
+    // stop followed by a start while the wait was busy (a slow screen read) still ends it.
+    std::atomic<std::int64_t> runs_started{0};
 
     mutable std::mutex cps_mutex;
     CpsValues cps; // guarded by cps_mutex

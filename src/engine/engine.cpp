@@ -141,6 +141,7 @@ bool start_clicking(Engine& e, const Form& form) {
     e.run.clicks_made.store(0);
     e.run.start_mono_ns.store(e.clock.mono_ns());
     e.run.start_time.store(e.clock.wall());
+    e.run.runs_started.fetch_add(1);
     e.run.clicking.store(true);
     post_running_captions(e.post, e.view, "Status: Running");
     e.post(e.view.update_timer);

@@ -5,23 +5,26 @@
 namespace varnok {
 namespace {
 
-bool waiting_may_go_on(const Gate& g) {
-    return g.run.clicking.load() && !g.run.paused.load();
+// While the run the check began in goes on: not stopped, not paused, and no other run
+// started since.
+bool waiting_may_go_on(const Gate& g, std::int64_t run) {
+    return g.run.clicking.load() && !g.run.paused.load() && g.run.runs_started.load() == run;
 }
 
 // A failed check: without waiting, one interval and no click; with waiting, a poll every
 // 0.1 s until `holds` says so, ended early (no click) by a stop or a pause.
-template <class Holds> bool after_failure(Gate& g, const ClickerSettings& s, Holds holds) {
+template <class Holds>
+bool after_failure(Gate& g, const ClickerSettings& s, std::int64_t run, Holds holds) {
     if (!s.wait_indefinitely) {
         g.clock.sleep_ms(s.interval_ms);
         return false;
     }
-    while (waiting_may_go_on(g)) {
+    while (waiting_may_go_on(g, run)) {
         g.clock.nap_ms(kPollSleepMs);
         if (holds())
             break;
     }
-    return waiting_may_go_on(g);
+    return waiting_may_go_on(g, run);
 }
 
 void capture(Gate& g) {
@@ -37,7 +40,7 @@ bool found_where_it_was(Gate& g, const Template& t, double enough) {
            g.seams.area_score(t, g.area) >= enough;
 }
 
-bool image_check(Gate& g, const ClickerSettings& s) {
+bool image_check(Gate& g, const ClickerSettings& s, std::int64_t run) {
     if (!s.image_condition_enabled || s.template_path.empty() || !g.seams.exists(s.template_path))
         return true;
     try {
@@ -58,7 +61,7 @@ bool image_check(Gate& g, const ClickerSettings& s) {
             return true;
         if (g.seams.score(*tmpl, g.screen, enough) >= enough)
             return true;
-        return after_failure(g, s, [&] {
+        return after_failure(g, s, run, [&] {
             capture(g);
             return g.seams.score(*tmpl, g.screen, enough) >= enough;
         });
@@ -72,17 +75,18 @@ bool color_matches(Gate& g, const ClickerSettings& s) {
     return c.r == s.expected_color[0] && c.g == s.expected_color[1] && c.b == s.expected_color[2];
 }
 
-bool color_check(Gate& g, const ClickerSettings& s) {
+bool color_check(Gate& g, const ClickerSettings& s, std::int64_t run) {
     if (!s.color_condition_enabled || color_matches(g, s))
         return true;
-    return after_failure(g, s, [&] { return color_matches(g, s); });
+    return after_failure(g, s, run, [&] { return color_matches(g, s); });
 }
 
 } // namespace
 
 bool condition_gate(Gate& g) {
-    const ClickerSettings s = g.settings.get(); // one copy, template_path included
-    return image_check(g, s) && color_check(g, s);
+    const std::int64_t run = g.run.runs_started.load(); // before the settings it started with
+    const ClickerSettings s = g.settings.get();         // one copy, template_path included
+    return image_check(g, s, run) && color_check(g, s, run);
 }
 
 } // namespace varnok

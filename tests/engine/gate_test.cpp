@@ -328,7 +328,15 @@ TEST(condition_gate, colour_check_rows) {
 }
 
 TEST(condition_gate, waits_end_without_a_click_on_stop_or_pause) {
-    for (bool pause : {false, true}) {
+    // What happens during the third poll sleep; the last: a stop and a new start both
+    // before the wait looks again (its screen read was slow): the new run does not go on
+    // waiting with the old run's settings.
+    const std::vector<std::pair<const char*, std::function<void(RunState&)>>> cases = {
+        {"stop", [](RunState& run) { run.clicking = false; }},
+        {"pause", [](RunState& run) { run.paused = true; }},
+        {"stop, then a new start", [](RunState& run) { run.runs_started.fetch_add(1); }},
+    };
+    for (const auto& [what, change] : cases) {
         Rig r;
         r.with([](ClickerSettings& s) {
             s.color_condition_enabled = true;
@@ -336,14 +344,15 @@ TEST(condition_gate, waits_end_without_a_click_on_stop_or_pause) {
             s.wait_indefinitely = true;
         });
         int naps = 0;
-        r.after_sleep = [&] {
+        r.after_sleep = [&, change = change] {
             if (++naps == 3)
-                (pause ? r.run.paused : r.run.clicking) = pause;
+                change(r.run);
         };
-        EXPECT_FALSE(condition_gate(r.g));
+        EXPECT_FALSE(condition_gate(r.g)) << what;
         // The read after the poll sleep under way still happens; then no more sleep.
         EXPECT_EQ(r.rec.take(), (Calls{"read 0 0", "nap 100", "read 0 0", "nap 100", "read 0 0",
-                                       "nap 100", "read 0 0"}));
+                                       "nap 100", "read 0 0"}))
+            << what;
     }
 }
 
