@@ -6,7 +6,7 @@
 #   ui, engine, input, macro, storage     -> their own folder and the floor
 #   scheduler                             -> itself and core
 #   core                                  -> itself; no Qt, no X11
-#   platform                              -> itself and core
+#   platform                              -> itself
 # A backend's folder (platform/x11, platform/wayland, platform/portal) is included only
 # from app/ and from itself: backends never include each other.
 set -u
@@ -20,7 +20,7 @@ allowed() { # AREA INCLUDED_AREA
       case "$2" in "$1" | core | scheduler | platform) return 0 ;; esac ;;
     scheduler) case "$2" in scheduler | core) return 0 ;; esac ;;
     core) [ "$2" = core ] && return 0 ;;
-    platform) case "$2" in platform | core) return 0 ;; esac ;;
+    platform) [ "$2" = platform ] && return 0 ;;
   esac
   return 1
 }

@@ -14,7 +14,6 @@
 #include "macro/macro.h"
 #include "macro/player.h"
 #include "macro/recorder.h"
-#include "platform/wayland/sway_bindings.h"
 #include "scheduler/scheduler.h"
 #include "ui/main_window.h"
 #include "ui/pages.h"

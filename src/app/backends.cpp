@@ -7,7 +7,7 @@
 #include "core/session.h"
 #include "engine/matcher_module.h"
 #include "input/hotkey_sources.h"
-#include "platform/wayland/sway_hotkeys.h"
+#include "input/sway_hotkeys.h"
 #include "platform/wayland/wl_capture.h"
 #include "platform/wayland/wl_common.h"
 #include "platform/wayland/wl_input.h"
@@ -82,7 +82,7 @@ Backend wayland_backend() {
                     .hotkeys =
                         [socket](std::function<void(platform::KeyId)>) {
                             if (!socket.empty())
-                                return platform::sway_hotkey_source(socket);
+                                return sway_hotkey_source(socket);
                             return unbound_hotkey_source(
                                 "no Wayland protocol lets a program see key presses; bind "
                                 "keys to \"varnok --toggle\", \"varnok --stop\" and \"varnok "

@@ -1,5 +1,7 @@
 #include "platform/keys.h"
 
+#include <xkbcommon/xkbcommon.h>
+
 #include <array>
 #include <utility>
 
@@ -53,6 +55,14 @@ std::string key_name(KeyId key) {
         if (key == k.key)
             return k.name;
     return {};
+}
+
+std::optional<std::string> keysym_name(KeyId key) {
+    char name[64];
+    const int n = xkb_keysym_get_name(key, name, sizeof name);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof name || key == 0)
+        return std::nullopt;
+    return std::string(name, static_cast<std::size_t>(n));
 }
 
 } // namespace varnok::platform

@@ -18,5 +18,7 @@ inline constexpr KeyId kKeyF8 = 0xffc5;
 std::optional<KeyId> key_by_name(const std::string& name);
 // The name of a named special key; empty for any other key.
 std::string key_name(KeyId key);
+// The keysym's own name (xkb's: "F6", "q", "Return"); nothing for no keysym.
+std::optional<std::string> keysym_name(KeyId key);
 
 } // namespace varnok::platform

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/wayland/sway_ipc.h"
+#include "core/sway_ipc.h"
 
 namespace varnok::test {
 
@@ -80,7 +80,7 @@ class FakeSway {
                             replies_.pop_front();
                         }
                     }
-                    const std::string answer = platform::sway_message(0, reply);
+                    const std::string answer = sway_message(0, reply);
                     [[maybe_unused]] const ssize_t w = write(c, answer.data(), answer.size());
                 }
             }

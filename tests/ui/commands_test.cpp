@@ -19,7 +19,7 @@
 #include "core/command_line.h"
 #include "core/ui_queue.h"
 #include "fakes/fake_sway.h"
-#include "platform/wayland/sway_hotkeys.h"
+#include "input/sway_hotkeys.h"
 #include "temp_dir.h"
 #include "ui/app_rig.h"
 #include "ui/modal.h"
@@ -78,7 +78,7 @@ TEST(change_hotkeys, sway_bindings_follow_the_keys) {
     test::FakeSway sway(socket, {config, ok, ok, ok, config, ok, ok, ok, config,
                                  R"([{"success": false, "error": "no"}])"});
     ASSERT_TRUE(sway.bound());
-    AppRig r({.hotkeys = [socket](auto) { return platform::sway_hotkey_source(socket); }});
+    AppRig r({.hotkeys = [socket](auto) { return sway_hotkey_source(socket); }});
     std::vector<int> ended;
     r.app->end_process = [&ended](int status) { ended.push_back(status); };
     std::vector<std::string> seen;

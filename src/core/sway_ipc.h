@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace varnok::platform {
+namespace varnok {
 
 // One message: "i3-ipc", the payload's length and the message type (32 bits each, in
 // this machine's byte order), then the payload.
@@ -29,4 +29,4 @@ bool sway_run(const std::string& socket_path, const std::string& commands, int w
 std::optional<std::string> sway_config(const std::string& socket_path, int wait_ms,
                                        std::string& error);
 
-} // namespace varnok::platform
+} // namespace varnok

@@ -9,8 +9,8 @@
 
 #include "platform/platform.h"
 
-namespace varnok::platform {
+namespace varnok {
 
-HotkeySource sway_hotkey_source(std::string socket_path);
+platform::HotkeySource sway_hotkey_source(std::string socket_path);
 
-} // namespace varnok::platform
+} // namespace varnok

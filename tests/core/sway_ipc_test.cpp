@@ -1,4 +1,4 @@
-#include "platform/wayland/sway_ipc.h"
+#include "core/sway_ipc.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "fakes/fake_sway.h"
 #include "temp_dir.h"
 
-namespace varnok::platform {
+namespace varnok {
 namespace {
 
 TEST(sway_ipc, a_message_is_magic_length_type_payload) {
@@ -110,4 +110,4 @@ TEST(sway_ipc, the_configuration_is_read) {
 }
 
 } // namespace
-} // namespace varnok::platform
+} // namespace varnok

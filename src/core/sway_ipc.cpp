@@ -1,4 +1,4 @@
-#include "platform/wayland/sway_ipc.h"
+#include "core/sway_ipc.h"
 
 #include "core/local_socket.h"
 
@@ -13,7 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace varnok::platform {
+namespace varnok {
 namespace {
 
 constexpr std::string_view kMagic = "i3-ipc";
@@ -163,4 +163,4 @@ std::optional<std::string> sway_config(const std::string& socket_path, int wait_
     return doc["config"].get<std::string>();
 }
 
-} // namespace varnok::platform
+} // namespace varnok

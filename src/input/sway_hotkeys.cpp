@@ -1,4 +1,4 @@
-#include "platform/wayland/sway_hotkeys.h"
+#include "input/sway_hotkeys.h"
 
 #include <climits>
 #include <memory>
@@ -6,10 +6,13 @@
 
 #include <unistd.h>
 
-#include "platform/wayland/sway_bindings.h"
-#include "platform/wayland/sway_ipc.h"
+#include "core/sway_ipc.h"
+#include "input/sway_bindings.h"
 
-namespace varnok::platform {
+namespace varnok {
+
+using platform::HotkeyKeys;
+using platform::HotkeySource;
 namespace {
 
 constexpr int kSwayWaitMs = 2000;
@@ -71,4 +74,4 @@ HotkeySource sway_hotkey_source(std::string socket_path) {
     return source;
 }
 
-} // namespace varnok::platform
+} // namespace varnok

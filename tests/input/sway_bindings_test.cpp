@@ -1,9 +1,11 @@
-#include "platform/wayland/sway_bindings.h"
+#include "input/sway_bindings.h"
 
 #include <gtest/gtest.h>
 
-namespace varnok::platform {
+namespace varnok {
 namespace {
+
+using platform::HotkeyKeys;
 
 constexpr HotkeyKeys kDefault{
     .start = platform::kKeyF6, .stop = platform::kKeyF7, .stealth = platform::kKeyF8};
@@ -101,4 +103,4 @@ TEST(sway_bindings, the_users_own_bindings_of_the_keys_are_found) {
 }
 
 } // namespace
-} // namespace varnok::platform
+} // namespace varnok
