@@ -6,7 +6,7 @@
 #   ui, engine, input, macro, storage     -> their own folder and the floor
 #   scheduler                             -> itself and core
 #   core                                  -> itself; no Qt, no X11
-#   platform                              -> itself
+#   platform                              -> itself (platform/portal: Qt's D-Bus too)
 # A backend's folder (platform/x11, platform/wayland, platform/portal) is included only
 # from app/ and from itself: backends never include each other.
 set -u
@@ -33,6 +33,7 @@ while IFS= read -r file; do
       \"*)
         inc=${inc#\"}
         inc=${inc%%\"*}
+        case "$inc" in *.moc) continue ;; esac # Qt's generated meta-object code
         if ! allowed "$area" "${inc%%/*}"; then
           echo "$file: $area must not include $inc"
           bad=1
@@ -58,6 +59,8 @@ while IFS= read -r file; do
         fi
         ;;
       \<Q*)
+        # The portal backend speaks D-Bus through Qt's module.
+        case "$file" in "$src"/platform/portal/*) continue ;; esac
         if [ "$area" != app ] && [ "$area" != ui ]; then
           echo "$file: Qt header $inc below the ui layer"
           bad=1

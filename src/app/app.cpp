@@ -432,9 +432,16 @@ int run_program(int argc, char** argv) {
     App& app = build_app(base, tray, backend.make(),
                          {.clock = system_clock(), .rng = system_random(), .ui_wait = {}});
     if (backend.connect)
-        backend.connect([](const std::string& why) {
-            if (!why.empty())
-                report_error("cannot click: " + why);
+        backend.connect([&app](const std::string& why) {
+            if (why.empty())
+                return;
+            report_error("cannot click: " + why);
+            stop_when_free(app);
+            auto* box =
+                new QMessageBox(QMessageBox::Warning, "Clicking", QString::fromStdString(why),
+                                QMessageBox::Ok, app.window.app);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
         });
     if (const char* stats = std::getenv("VARNOK_UI_STATS"))
         start_ui_stats_log(stats);

@@ -8,6 +8,7 @@
 #include "engine/matcher_module.h"
 #include "input/hotkey_sources.h"
 #include "input/sway_hotkeys.h"
+#include "platform/portal/portal.h"
 #include "platform/wayland/wl_capture.h"
 #include "platform/wayland/wl_common.h"
 #include "platform/wayland/wl_input.h"
@@ -99,10 +100,53 @@ Backend wayland_backend() {
     };
 }
 
+// GNOME and KDE Plasma Wayland sessions: clicks through the desktop's remote desktop
+// portal, which asks the user's consent once the window is up. The window is a native
+// Wayland window; Qt's broken Wayland connection is the Wayland backend's entry.
+Backend portal_backend() {
+    return {
+        .name = "portal",
+        .serves =
+            [](std::string& why) {
+                why = wayland_display_missing(std::getenv("WAYLAND_DISPLAY"));
+                return why.empty() && platform::portal_available(why);
+            },
+        .start =
+            [](std::string&) {
+                if (!std::getenv("QT_QPA_PLATFORM"))
+                    setenv("QT_QPA_PLATFORM", "wayland", 1);
+                return true;
+            },
+        .make =
+            [] {
+                return Platform{
+                    .mouse = platform::portal_mouse(),
+                    .keyboard = platform::portal_keyboard(),
+                    .hotkeys =
+                        [](std::function<void(platform::KeyId)>) {
+                            return unbound_hotkey_source(
+                                "this desktop lets no program see key presses; bind keys to "
+                                "\"varnok --toggle\", \"varnok --stop\" and \"varnok "
+                                "--stealth\" in the desktop's keyboard settings");
+                        },
+                    .start_mouse_listener = {},
+                    .screen = platform::portal_screen_capture(),
+                    .gate_seams = module_gate_seams({}, matcher_module_paths()),
+                };
+            },
+        .qt_lost_warning = nullptr,
+        .lost = nullptr,
+        .connect =
+            [](std::function<void(const std::string&)> ready) {
+                platform::portal_open_session(ready, ready);
+            },
+    };
+}
+
 } // namespace
 
 const std::vector<Backend>& backends() {
-    static const std::vector<Backend> all = {wayland_backend(), x11_backend()};
+    static const std::vector<Backend> all = {wayland_backend(), portal_backend(), x11_backend()};
     return all;
 }
 

@@ -27,7 +27,8 @@ struct Backend {
     const char* qt_lost_warning = nullptr;
     void (*lost)() = nullptr;
     // After the window is up: a start that needs the event loop (a desktop's consent,
-    // say). Calls `ready` once, maybe later, with nothing or the reason it cannot click.
+    // say). Calls `ready` once, maybe later, with nothing or the reason it cannot click,
+    // and again with the reason if clicking ends later (the desktop ended it).
     std::function<void(std::function<void(const std::string& error)> ready)> connect;
 };
 

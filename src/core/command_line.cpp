@@ -157,11 +157,13 @@ Files:
   user's own, else in ~/.cache/varnok); only the same user gets in.
 
 Environment:
-  VARNOK_BACKEND  x11 or wayland: how clicks, keys and the screen are reached. When
-                  unset, a Wayland compositor that offers the virtual pointer and screen
-                  copy (sway, Hyprland, river, ...) is used directly, anything else
-                  through X11. On sway, F6, F7 and F8 are bound to --toggle, --stop and
-                  --stealth while Varnok runs; elsewhere in Wayland, bind them yourself.
+  VARNOK_BACKEND  x11, wayland or portal: how clicks, keys and the screen are reached.
+                  When unset, a Wayland compositor that offers the virtual pointer and
+                  screen copy (sway, Hyprland, river, ...) is used directly, then the
+                  desktop's remote desktop portal (GNOME, KDE Plasma; it asks your
+                  permission), anything else through X11. On sway, F6, F7 and F8 are
+                  bound to --toggle, --stop and --stealth while Varnok runs; elsewhere in
+                  Wayland, bind them yourself.
 
 Exit status:
   0  done

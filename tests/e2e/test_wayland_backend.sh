@@ -37,7 +37,7 @@ forced() { # VALUE EXPECTED-PART
     { cat "$E2E_DIR/forced.err"; fail "VARNOK_BACKEND=$1: not the one line expected"; }
 }
 forced x11 "cannot start: cannot open the X display"
-forced gtk 'cannot start: VARNOK_BACKEND must be x11 or wayland, not "gtk"'
+forced gtk 'cannot start: VARNOK_BACKEND must be x11, wayland or portal, not "gtk"'
 
 start_varnok VARNOK_BACKEND=wayland
 start_counter --color 20c040 --picture "$E2E_DIR/picture.ppm" 900 300

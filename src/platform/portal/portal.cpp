@@ -1,0 +1,415 @@
+#include "platform/portal/portal.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include <sys/stat.h>
+
+#include "platform/portal/portal_streams.h"
+#include "platform/server_lost.h"
+
+namespace varnok::platform {
+
+const char* const portal_permission_needed = "Clicking needs the desktop's permission.";
+
+namespace {
+
+const QString desktop_service = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString desktop_path = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString remote_iface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+const QString cast_iface = QStringLiteral("org.freedesktop.portal.ScreenCast");
+
+// How long the portal may take to answer a call, and the user to answer the dialog.
+constexpr int call_deadline_ms = 10'000;
+constexpr int consent_deadline_ms = 300'000;
+
+// evdev's codes, which the portal takes for buttons and keys.
+constexpr int btn_left = 0x110, btn_right = 0x111, btn_middle = 0x112;
+constexpr int key_leftshift = 42, key_leftalt = 56;
+
+// Hands a D-Bus signal to a function (the bus connects signals only to slots).
+class SignalSink : public QObject {
+    Q_OBJECT
+  public:
+    explicit SignalSink(std::function<void(const QDBusMessage&)> on_signal)
+        : on_signal_(std::move(on_signal)) {}
+  public slots:
+    void take(const QDBusMessage& m) { on_signal_(m); }
+
+  private:
+    std::function<void(const QDBusMessage&)> on_signal_;
+};
+
+struct Session {
+    std::mutex mutex;
+    QString handle; // empty while no session is open
+    std::vector<PortalStream> streams;
+    std::atomic<bool> call_failure_said{false};
+};
+
+Session& session() {
+    static Session* s = new Session; // used by other threads until the process ends
+    return *s;
+}
+
+std::atomic<unsigned> tokens{0};
+
+QString next_token() {
+    return QStringLiteral("varnok%1").arg(++tokens);
+}
+
+// A value the portal sends as a structure of two integers (a stream's position or size).
+bool read_pair(const QVariant& v, std::int64_t& a, std::int64_t& b) {
+    if (!v.canConvert<QDBusArgument>())
+        return false;
+    const QDBusArgument arg = v.value<QDBusArgument>();
+    if (arg.currentSignature() != QLatin1String("(ii)"))
+        return false;
+    int first = 0, second = 0;
+    arg.beginStructure();
+    arg >> first >> second;
+    arg.endStructure();
+    a = first;
+    b = second;
+    return true;
+}
+
+std::vector<PortalStream> read_streams(const QVariant& v) {
+    std::vector<PortalStream> streams;
+    if (!v.canConvert<QDBusArgument>())
+        return streams;
+    const QDBusArgument arg = v.value<QDBusArgument>();
+    if (arg.currentSignature() != QLatin1String("a(ua{sv})"))
+        return streams;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        uint node = 0;
+        QVariantMap props;
+        arg.beginStructure();
+        arg >> node >> props;
+        arg.endStructure();
+        PortalStream s{.node = node};
+        read_pair(props.value(QStringLiteral("position")), s.x, s.y);
+        read_pair(props.value(QStringLiteral("size")), s.width, s.height);
+        streams.push_back(s);
+    }
+    arg.endArray();
+    return streams;
+}
+
+using Then = std::function<void(uint code, const QVariantMap& results)>;
+using Failed = std::function<void(const std::string& why)>;
+
+// One portal request: `method` of `iface` with `args` and then the options (a handle token
+// added), answered by the request's Response signal, which is subscribed to before the
+// call. Exactly one of `then` and `failed` is called, on the UI thread.
+void request(const QString& iface, const QString& method, QList<QVariant> args, QVariantMap options,
+             int deadline_ms, Then then, Failed failed) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString token = next_token();
+    options.insert(QStringLiteral("handle_token"), token);
+    const QString path = QString::fromStdString(
+        portal_request_path(bus.baseService().toStdString(), token.toStdString()));
+
+    struct Pending {
+        bool over = false;
+        std::vector<std::unique_ptr<SignalSink>> sinks;
+        std::unique_ptr<QTimer> timer;
+    };
+    auto pending = std::make_shared<Pending>();
+    auto finish = [pending](const std::function<void()>& act) {
+        if (pending->over)
+            return;
+        pending->over = true;
+        act();
+        // The sinks (their subscriptions go with them) and the timer go once the signal
+        // that is running now has returned.
+        QTimer::singleShot(0, [pending] {
+            pending->sinks.clear();
+            pending->timer.reset();
+        });
+    };
+    auto listen = [pending, finish, then](const QString& on_path) {
+        auto sink = std::make_unique<SignalSink>([finish, then](const QDBusMessage& m) {
+            const QList<QVariant> a = m.arguments();
+            const uint code = a.size() > 0 ? a[0].toUInt() : 2;
+            QVariantMap results;
+            if (a.size() > 1)
+                results = qdbus_cast<QVariantMap>(a[1]);
+            finish([&] { then(code, results); });
+        });
+        QDBusConnection::sessionBus().connect(
+            desktop_service, on_path, QStringLiteral("org.freedesktop.portal.Request"),
+            QStringLiteral("Response"), sink.get(), SLOT(take(QDBusMessage)));
+        pending->sinks.push_back(std::move(sink));
+    };
+    listen(path);
+    pending->timer = std::make_unique<QTimer>();
+    pending->timer->setSingleShot(true);
+    QObject::connect(pending->timer.get(), &QTimer::timeout, [finish, failed, method] {
+        finish([&] { failed("the desktop did not answer " + method.toStdString() + " in time"); });
+    });
+    pending->timer->start(deadline_ms);
+
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(desktop_service, desktop_path, iface, method);
+    args.append(options);
+    call.setArguments(args);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, call_deadline_ms));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [watcher, finish, failed, listen, path, method](QDBusPendingCallWatcher*) {
+                         watcher->deleteLater();
+                         const QDBusMessage reply = watcher->reply();
+                         if (reply.type() == QDBusMessage::ErrorMessage) {
+                             finish([&] {
+                                 failed("the desktop refused " + method.toStdString() + ": " +
+                                        reply.errorMessage().toStdString());
+                             });
+                             return;
+                         }
+                         // An older portal may make the request at a path of its own.
+                         const QList<QVariant> a = reply.arguments();
+                         if (!a.isEmpty()) {
+                             const QString at = qdbus_cast<QDBusObjectPath>(a[0]).path();
+                             if (!at.isEmpty() && at != path)
+                                 listen(at);
+                         }
+                     });
+}
+
+std::string response_problem(uint code, const char* what) {
+    if (code == 0)
+        return {};
+    if (code == 1)
+        return portal_permission_needed;
+    return std::string("the desktop refused ") + what + " (response " + std::to_string(code) + ")";
+}
+
+// A call on the open session from any thread, waiting for its reply; false without a
+// session or when the call fails (said once).
+bool notify(const char* method, QList<QVariant> args) {
+    Session& s = session();
+    QString handle;
+    {
+        std::lock_guard lock(s.mutex);
+        handle = s.handle;
+    }
+    if (handle.isEmpty())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(desktop_service, desktop_path, remote_iface,
+                                                       QString::fromLatin1(method));
+    args.prepend(QVariantMap{});
+    args.prepend(QVariant::fromValue(QDBusObjectPath(handle)));
+    call.setArguments(args);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return true;
+    if (!s.call_failure_said.exchange(true))
+        std::fprintf(stderr, "varnok: the desktop refused %s: %s\n", method,
+                     reply.errorMessage().toLocal8Bit().constData());
+    return false;
+}
+
+void press_key_code(int code, bool down) {
+    notify("NotifyKeyboardKeycode",
+           {QVariant::fromValue(qint32(code)), QVariant::fromValue(uint(down))});
+}
+
+void click_button(Button b) {
+    const int code = b == Button::left ? btn_left : b == Button::right ? btn_right : btn_middle;
+    if (notify("NotifyPointerButton",
+               {QVariant::fromValue(qint32(code)), QVariant::fromValue(uint(1))}))
+        notify("NotifyPointerButton",
+               {QVariant::fromValue(qint32(code)), QVariant::fromValue(uint(0))});
+}
+
+void move_to(Point p) {
+    std::optional<StreamPoint> target;
+    {
+        std::lock_guard lock(session().mutex);
+        target = stream_point(session().streams, p);
+    }
+    if (target)
+        notify("NotifyPointerMotionAbsolute",
+               {QVariant::fromValue(uint(target->node)), QVariant::fromValue(target->x),
+                QVariant::fromValue(target->y)});
+}
+
+// The desktop ended the session (the user stopped it in the shell, say).
+void watch_session_end(const QString& handle, std::function<void(const std::string&)> closed) {
+    auto* sink = new SignalSink([handle, closed](const QDBusMessage&) {
+        {
+            std::lock_guard lock(session().mutex);
+            if (session().handle != handle)
+                return;
+            session().handle.clear();
+            session().streams.clear();
+        }
+        closed("the desktop ended remote control");
+    });
+    QDBusConnection::sessionBus().connect(desktop_service, handle,
+                                          QStringLiteral("org.freedesktop.portal.Session"),
+                                          QStringLiteral("Closed"), sink, SLOT(take(QDBusMessage)));
+    // The portal service gone: no session can come back; the process ends as when the
+    // display server goes.
+    auto* watcher = new QDBusServiceWatcher(desktop_service, QDBusConnection::sessionBus(),
+                                            QDBusServiceWatcher::WatchForUnregistration);
+    QObject::connect(watcher, &QDBusServiceWatcher::serviceUnregistered,
+                     [] { end_for_lost_server("varnok: lost the desktop portal; ending\n"); });
+}
+
+} // namespace
+
+bool portal_available(std::string& why) {
+    // The window is a native Wayland window: the compositor must be there.
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string socket_path = display ? display : "";
+    if (!socket_path.empty() && socket_path[0] != '/')
+        socket_path = std::string(runtime ? runtime : "") + "/" + socket_path;
+    struct stat st {};
+    if (socket_path.empty() || stat(socket_path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) {
+        why = "no Wayland compositor at \"" + socket_path + "\"";
+        return false;
+    }
+    // A connection of its own: the application object does not exist yet.
+    const QString name = QStringLiteral("varnok-probe");
+    bool offered = false;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+        if (!bus.isConnected()) {
+            why = "no D-Bus session bus (" + bus.lastError().message().toStdString() + ")";
+        } else {
+            QDBusMessage get = QDBusMessage::createMethodCall(
+                desktop_service, desktop_path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("Get"));
+            get.setArguments({remote_iface, QStringLiteral("version")});
+            const QDBusMessage reply = bus.call(get, QDBus::Block, call_deadline_ms);
+            offered = reply.type() == QDBusMessage::ReplyMessage;
+            if (!offered)
+                why = "the desktop portal offers no remote desktop (" +
+                      reply.errorMessage().toStdString() + ")";
+        }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return offered;
+}
+
+bool portal_session_open() {
+    std::lock_guard lock(session().mutex);
+    return !session().handle.isEmpty();
+}
+
+void portal_open_session(std::function<void(const std::string&)> done,
+                         std::function<void(const std::string&)> closed) {
+    auto fail = [done](const std::string& why) { done(why); };
+    const int deadline = call_deadline_ms;
+    request(
+        remote_iface, QStringLiteral("CreateSession"), {},
+        {{QStringLiteral("session_handle_token"), next_token()}}, deadline,
+        [=](uint code, const QVariantMap& results) {
+            if (std::string p = response_problem(code, "a remote control session"); !p.empty())
+                return fail(p);
+            const QString handle = results.value(QStringLiteral("session_handle")).toString();
+            if (handle.isEmpty())
+                return fail("the desktop made a session without a name");
+            const QVariant at = QVariant::fromValue(QDBusObjectPath(handle));
+            request(
+                remote_iface, QStringLiteral("SelectDevices"), {at},
+                {{QStringLiteral("types"), QVariant::fromValue(uint(3))}}, deadline,
+                [=](uint code2, const QVariantMap&) {
+                    if (std::string p = response_problem(code2, "the keyboard and pointer");
+                        !p.empty())
+                        return fail(p);
+                    request(
+                        cast_iface, QStringLiteral("SelectSources"), {at},
+                        {{QStringLiteral("types"), QVariant::fromValue(uint(1))},
+                         {QStringLiteral("multiple"), true}},
+                        deadline,
+                        [=](uint code3, const QVariantMap&) {
+                            if (std::string p = response_problem(code3, "the screens"); !p.empty())
+                                return fail(p);
+                            request(
+                                remote_iface, QStringLiteral("Start"), {at, QString()}, {},
+                                consent_deadline_ms,
+                                [=](uint code4, const QVariantMap& started) {
+                                    if (std::string p = response_problem(code4, "remote control");
+                                        !p.empty())
+                                        return fail(p);
+                                    std::vector<PortalStream> streams =
+                                        read_streams(started.value(QStringLiteral("streams")));
+                                    if (std::string p = streams_problem(streams); !p.empty())
+                                        return fail(p);
+                                    {
+                                        std::lock_guard lock(session().mutex);
+                                        session().handle = handle;
+                                        session().streams = std::move(streams);
+                                        session().call_failure_said = false;
+                                    }
+                                    watch_session_end(handle, closed);
+                                    // GNOME drops the first key of a session: a Shift tap
+                                    // takes that place.
+                                    press_key_code(key_leftshift, true);
+                                    press_key_code(key_leftshift, false);
+                                    done({});
+                                },
+                                fail);
+                        },
+                        fail);
+                },
+                fail);
+        },
+        fail);
+}
+
+Mouse portal_mouse() {
+    return {
+        .position = [] { return std::optional<Point>{}; },
+        .set_position = move_to,
+        .move_by =
+            [](std::int64_t dx, std::int64_t dy) {
+                notify("NotifyPointerMotion",
+                       {QVariant::fromValue(double(dx)), QVariant::fromValue(double(dy))});
+            },
+        .click = click_button,
+        .double_click =
+            [](Button b) {
+                click_button(b);
+                click_button(b);
+            },
+    };
+}
+
+Keyboard portal_keyboard() {
+    auto code = [](Key k) { return k == Key::shift ? key_leftshift : key_leftalt; };
+    return {
+        .press = [code](Key k) { press_key_code(code(k), true); },
+        .release = [code](Key k) { press_key_code(code(k), false); },
+    };
+}
+
+ScreenCapture portal_screen_capture() {
+    return {
+        .capture = [](ScreenImage&) { return false; },
+        .capture_area = [](ScreenImage&, ScreenArea) { return false; },
+        .pixel = [](std::int64_t, std::int64_t) { return std::optional<Rgb>{}; },
+    };
+}
+
+} // namespace varnok::platform
+
+#include "portal.moc"

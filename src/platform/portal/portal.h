@@ -1,0 +1,41 @@
+// Clicks and key taps through the desktop's remote desktop portal (GNOME and KDE Plasma
+// Wayland sessions): one session, opened on the UI thread with the desktop's consent and
+// used from any thread afterwards on the same D-Bus connection (the portal accepts calls
+// only from the connection that made the session). Absolute moves go through the
+// session's screen-cast streams, one per monitor.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace varnok::platform {
+
+// Whether the session bus has a portal that offers remote desktop input; why not when it
+// has none. Usable before the application object exists.
+bool portal_available(std::string& why);
+
+// Opens the session, asking the desktop's consent (a dialog on GNOME). On the UI thread
+// with its event loop running; `done` is called there once, with nothing or the reason
+// nothing can click ("Clicking needs the desktop's permission." when the user declined).
+// A session the desktop ends later calls `closed` on the UI thread with the reason.
+void portal_open_session(std::function<void(const std::string& error)> done,
+                         std::function<void(const std::string& why)> closed);
+
+// Whether a session is open now.
+bool portal_session_open();
+
+// The message for a declined consent.
+extern const char* const portal_permission_needed;
+
+// Both act only while a session is open; each call waits for the portal's reply (a
+// desktop may drop events sent faster than it answers).
+Mouse portal_mouse();
+Keyboard portal_keyboard();
+
+// The screen is not read through the portal yet: every capture fails (quietly, as the
+// seam's failures are).
+ScreenCapture portal_screen_capture();
+
+} // namespace varnok::platform

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Clicks in a GNOME Wayland session through the desktop's remote desktop portal (headless
+# mutter), counted by a Wayland client: the wlroots backend refused there; consent
+# declined (a box, the reason on the error output, nothing clicks); consent given: a run
+# at 10 ms at a fixed point lands every press it counts at that exact point, a run at the
+# pointer with jitter moves it by at most 3 pixels a click; --quit ends the program.
+# Usage (inside gnomesession.sh): test_gnome_portal.sh VARNOK WL_COUNTER
+set -u
+source "$(dirname "$0")/wait_for.sh"
+consent=$(dirname "$0")/portal_consent.py
+# The program in a folder of its own: its settings and profiles are kept beside it.
+BIN=$GNOME_WORK/bin
+mkdir -p "$BIN"
+cp "$1" "$(dirname "$1")/tamsel.ico" "$BIN/"
+counter=$2
+COUNTER_OUT=$GNOME_WORK/counter.out
+ERR=$GNOME_WORK/varnok.err
+PIDS=()
+trap 'kill "${PIDS[@]}" 2>/dev/null; wait 2>/dev/null' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  cp "$COUNTER_OUT" /tmp/varnok-gnome-counter.out 2>/dev/null
+  [ -f "$ERR" ] && { echo "--- varnok stderr:" >&2; cat "$ERR" >&2; }
+  [ -f "$COUNTER_OUT" ] && { echo "--- counter, first and last lines:" >&2; head -n 6 "$COUNTER_OUT" >&2; tail -n 4 "$COUNTER_OUT" >&2; }
+  exit 1
+}
+varnok() { "$BIN/varnok" "$@"; }
+status_is() { varnok --status 2>/dev/null | grep -q "^Status: $1"; }
+clicks() { varnok --status | awk '{ print $3 }'; }
+press_count() { grep -c '^press' "$COUNTER_OUT" || true; }
+profile() { # NAME KEY=VALUE...
+  local name=$1; shift
+  { echo "[Profile]"; for kv in "$@"; do echo "${kv%%=*} = ${kv#*=}"; done; } >"$BIN/profile_$name.ini"
+}
+# start_varnok share|cancel: the program, its consent dialog answered so.
+start_varnok() {
+  : >"$ERR"
+  "$BIN/varnok" >/dev/null 2>"$ERR" &
+  VARNOK_PID=$!
+  PIDS+=("$VARNOK_PID")
+  /usr/bin/python3 "$consent" "$1" 60 || fail "no consent dialog to answer"
+  wait_for 20 varnok --status >/dev/null 2>&1 || fail "the program does not answer"
+}
+quit_varnok() {
+  varnok --quit >/dev/null || fail "--quit refused"
+  wait_for 10 eval '! kill -0 "$VARNOK_PID" 2>/dev/null' || fail "--quit left the program running"
+  wait "$VARNOK_PID"
+  local rc=$?
+  [ "$rc" -eq 0 ] || fail "the program ended with status $rc after --quit"
+}
+run_for() { # SECONDS
+  varnok --toggle >/dev/null || fail "--toggle refused"
+  wait_for 5 status_is Running || fail "no run after --toggle"
+  sleep "$1"
+  varnok --toggle >/dev/null
+  wait_for 5 status_is Stopped || fail "the run did not stop"
+}
+presses_all_at() { # X Y TOLERANCE
+  awk -v x="$1" -v y="$2" -v t="$3" '/^press/ { n++; dx = $3 - x; dy = $4 - y;
+    if (dx < -t || dx > t || dy < -t || dy > t) { print "press at " $3 " " $4; bad = 1 } }
+    END { exit (n == 0 || bad) }' "$COUNTER_OUT"
+}
+
+# 0. The wlroots backend cannot serve mutter: forced, it is refused in one line.
+rc=0
+VARNOK_BACKEND=wayland "$BIN/varnok" >/dev/null 2>"$GNOME_WORK/forced.err" || rc=$?
+[ "$rc" -eq 1 ] && [ "$(grep -c . "$GNOME_WORK/forced.err")" -eq 1 ] &&
+  grep -q "cannot start: .*virtual pointer" "$GNOME_WORK/forced.err" ||
+  { cat "$GNOME_WORK/forced.err"; fail "VARNOK_BACKEND=wayland on GNOME: status $rc"; }
+
+profile fixed jitter=False repeat_infinite=True ms=10 pos_pick=True pos_x=1200 pos_y=650
+profile cursor jitter=True repeat_infinite=True ms=50 pos_pick=False
+
+"$counter" >>"$COUNTER_OUT" 2>&1 &
+PIDS+=($!)
+wait_for 10 grep -q '^ready [1-9][0-9][0-9]' "$COUNTER_OUT" || fail "the counter did not start"
+
+# 1. Consent declined: the reason said once, the box shown, a run clicks nothing, and the
+# window still answers.
+start_varnok cancel
+wait_for 10 grep -q "cannot click: Clicking needs the desktop's permission." "$ERR" ||
+  fail "a declined consent was not said"
+varnok --profile fixed >/dev/null || fail "profile not loaded"
+: >"$COUNTER_OUT"
+run_for 1
+[ "$(press_count)" -eq 0 ] || fail "declined, yet $(press_count) presses arrived"
+quit_varnok
+
+# 2. Consent given: every press a 10 ms run counts arrives, at the exact point. Mutter
+# finds the window under a moved pointer a while after the move (up to about 150 ms here):
+# presses sent meanwhile go to the window that was under it. A first run takes the pointer
+# there; the counted run begins with the pointer on the counter.
+start_varnok share
+varnok --profile fixed >/dev/null || fail "profile not loaded"
+run_for 0.5
+sleep 0.5
+: >"$COUNTER_OUT"
+run_for 2
+n=$(clicks)
+wait_for 10 eval '[ "$(press_count)" -ge "$n" ]' || true
+[ "$n" -ge 20 ] || fail "only $n clicks in 2 s at 10 ms"
+[ "$(press_count)" -eq "$n" ] || fail "$n clicks counted, $(press_count) presses arrived"
+presses_all_at 1200 650 0 || fail "presses away from (1200, 650)"
+
+# 3. At the pointer (where the last run left it), with jitter: each click moves the pointer
+# from where it is by at most 3 pixels each way.
+varnok --profile cursor >/dev/null || fail "profile not loaded"
+: >"$COUNTER_OUT"
+run_for 1.5
+awk -v x=1200 -v y=650 '/^press/ { n++; dx = $3 - x; dy = $4 - y; x = $3; y = $4
+    if (dx < -3 || dx > 3 || dy < -3 || dy > 3) bad = 1; if (dx || dy) moved = 1 }
+    END { exit (n < 5 || bad || !moved) }' "$COUNTER_OUT" ||
+  fail "at the pointer with jitter: not a walk of steps of at most 3 pixels"
+
+# 4. --quit ends it with status 0.
+quit_varnok
+grep -v "global hotkeys are off" "$ERR" | grep -q . && fail "unexpected error output"
+echo "gnome portal: ok"
