@@ -6,7 +6,7 @@ set -euo pipefail
 build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libx11-dev libxtst-dev
   libxi-dev libxext-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev fonts-liberation2
-  libwayland-dev libwayland-bin libxkbcommon-dev wayland-protocols ccache)
+  libwayland-dev libwayland-bin libxkbcommon-dev wayland-protocols libpipewire-0.3-dev ccache)
 test_pkgs=(xvfb xauth openbox wmctrl trayer xdotool x11-utils x11-xserver-utils imagemagick dbus-daemon faketime desktop-file-utils xrestop
   clang-format sway qt6-wayland grim
   mutter xdg-desktop-portal xdg-desktop-portal-gnome pipewire pipewire-bin wireplumber

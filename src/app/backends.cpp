@@ -9,6 +9,7 @@
 #include "input/hotkey_sources.h"
 #include "input/sway_hotkeys.h"
 #include "platform/portal/portal.h"
+#include "platform/portal/portal_screen.h"
 #include "platform/wayland/wl_capture.h"
 #include "platform/wayland/wl_common.h"
 #include "platform/wayland/wl_input.h"

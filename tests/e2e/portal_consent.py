@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Answers the desktop's remote desktop consent dialog as a user would, through the
 accessibility bus: picks the first monitor, ticks "Allow remote interaction" and presses
-"Share" (share), or presses "Cancel" (cancel).
-    portal_consent.py share|cancel [SECONDS]
+"Share" (share), shares the screen only (screen), or presses "Cancel" (cancel).
+    portal_consent.py share|screen|cancel [SECONDS]
 Exits 0 once the dialog was answered, 1 when none came within SECONDS (default 30)."""
 import sys
 import time
@@ -65,8 +65,14 @@ def main():
     if monitors is not None:
         monitors.querySelection().selectChild(0)
     tick = find(frame, "check box", "Allow remote interaction")
-    if tick is not None and not tick.getState().contains(pyatspi.STATE_CHECKED):
+    if answer == "share" and tick is not None and not tick.getState().contains(pyatspi.STATE_CHECKED):
         act(tick, "click", "toggle")
+        # On a busy machine the switch takes a while: share only once it is on.
+        while not tick.getState().contains(pyatspi.STATE_CHECKED):
+            if time.monotonic() > deadline:
+                print("portal_consent: the switch did not turn on", file=sys.stderr)
+                return 1
+            time.sleep(0.1)
     share = find(frame, "push button", "_Share Share")
     if share is None:
         print("portal_consent: no Share button", file=sys.stderr)

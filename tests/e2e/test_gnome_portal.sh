@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Clicks in a GNOME Wayland session through the desktop's remote desktop portal (headless
 # mutter), counted by a Wayland client: the wlroots backend refused there; consent
-# declined (a box, the reason on the error output, nothing clicks); consent given: a run
+# declined, or the screen shared without remote interaction (a box, the reason on the
+# error output, nothing clicks); consent given: a run
 # at 10 ms at a fixed point lands every press it counts at that exact point, a run at the
-# pointer with jitter moves it by at most 3 pixels a click; --quit ends the program.
+# pointer with jitter moves it by at most 3 pixels a click; the colour and image
+# conditions read the screen; --quit ends the program.
 # Usage (inside gnomesession.sh): test_gnome_portal.sh VARNOK WL_COUNTER
 set -u
 source "$(dirname "$0")/wait_for.sh"
@@ -11,7 +13,7 @@ consent=$(dirname "$0")/portal_consent.py
 # The program in a folder of its own: its settings and profiles are kept beside it.
 BIN=$GNOME_WORK/bin
 mkdir -p "$BIN"
-cp "$1" "$(dirname "$1")/tamsel.ico" "$BIN/"
+cp "$1" "$(dirname "$1")"/libvarnok_*.so "$(dirname "$1")/tamsel.ico" "$BIN/"
 counter=$2
 COUNTER_OUT=$GNOME_WORK/counter.out
 ERR=$GNOME_WORK/varnok.err
@@ -20,9 +22,12 @@ trap 'kill "${PIDS[@]}" 2>/dev/null; wait 2>/dev/null' EXIT
 
 fail() {
   echo "FAIL: $*" >&2
-  cp "$COUNTER_OUT" /tmp/varnok-gnome-counter.out 2>/dev/null
   [ -f "$ERR" ] && { echo "--- varnok stderr:" >&2; cat "$ERR" >&2; }
   [ -f "$COUNTER_OUT" ] && { echo "--- counter, first and last lines:" >&2; head -n 6 "$COUNTER_OUT" >&2; tail -n 4 "$COUNTER_OUT" >&2; }
+  # A screenshot, kept where the session's files are not removed.
+  local shot
+  shot=$(mktemp /tmp/varnok-gnome-failure.XXXXXX.png)
+  /usr/bin/python3 "$(dirname "$0")/mutter_shot.py" "$shot" 2>/dev/null && echo "screenshot: $shot" >&2
   exit 1
 }
 varnok() { "$BIN/varnok" "$@"; }
@@ -69,10 +74,21 @@ VARNOK_BACKEND=wayland "$BIN/varnok" >/dev/null 2>"$GNOME_WORK/forced.err" || rc
   grep -q "cannot start: .*virtual pointer" "$GNOME_WORK/forced.err" ||
   { cat "$GNOME_WORK/forced.err"; fail "VARNOK_BACKEND=wayland on GNOME: status $rc"; }
 
+# A picture for the image condition: noise, so that it is found in one place only.
+convert -size 64x48 xc: +noise Random -depth 8 "$GNOME_WORK/picture.ppm" 2>/dev/null ||
+  fail "cannot make a picture"
+convert "$GNOME_WORK/picture.ppm" "$GNOME_WORK/template.png"
+convert -seed 3 -size 64x48 xc: +noise Random -depth 8 "$GNOME_WORK/absent.png"
+
+common=(jitter=False repeat_infinite=True ms=100 pos_pick=True pos_x=1200 pos_y=650)
+profile colour "${common[@]}" color_cond=True color_x=20 color_y=20 color_hex='#20c040'
+profile colour_absent "${common[@]}" color_cond=True color_x=20 color_y=20 color_hex='#ff0000'
+profile image "${common[@]}" image_cond=True "template_path=$GNOME_WORK/template.png"
+profile image_absent "${common[@]}" image_cond=True "template_path=$GNOME_WORK/absent.png"
 profile fixed jitter=False repeat_infinite=True ms=10 pos_pick=True pos_x=1200 pos_y=650
 profile cursor jitter=True repeat_infinite=True ms=50 pos_pick=False
 
-"$counter" >>"$COUNTER_OUT" 2>&1 &
+"$counter" --color 20c040 --picture "$GNOME_WORK/picture.ppm" 1100 80 >>"$COUNTER_OUT" 2>&1 &
 PIDS+=($!)
 wait_for 10 grep -q '^ready [1-9][0-9][0-9]' "$COUNTER_OUT" || fail "the counter did not start"
 
@@ -85,6 +101,12 @@ varnok --profile fixed >/dev/null || fail "profile not loaded"
 : >"$COUNTER_OUT"
 run_for 1
 [ "$(press_count)" -eq 0 ] || fail "declined, yet $(press_count) presses arrived"
+quit_varnok
+
+# The screen shared without remote interaction cannot click either.
+start_varnok screen
+wait_for 10 grep -q "cannot click: Clicking needs the desktop's permission." "$ERR" ||
+  fail "a consent without remote interaction was not said"
 quit_varnok
 
 # 2. Consent given: every press a 10 ms run counts arrives, at the exact point. Mutter
@@ -113,7 +135,20 @@ awk -v x=1200 -v y=650 '/^press/ { n++; dx = $3 - x; dy = $4 - y; x = $3; y = $4
     END { exit (n < 5 || bad || !moved) }' "$COUNTER_OUT" ||
   fail "at the pointer with jitter: not a walk of steps of at most 3 pixels"
 
-# 4. --quit ends it with status 0.
+# 4. The screen through the session: the colour and the image conditions click when the
+# screen shows them and not otherwise.
+for case in colour:1 colour_absent:0 image:1 image_absent:0; do
+  varnok --profile "${case%:*}" >/dev/null || fail "profile ${case%:*} not loaded"
+  : >"$COUNTER_OUT"
+  run_for 1.5
+  if [ "${case#*:}" = 1 ]; then
+    [ "$(press_count)" -ge 3 ] || fail "${case%:*}: only $(press_count) presses"
+  else
+    [ "$(press_count)" -eq 0 ] || fail "${case%:*}: $(press_count) presses"
+  fi
+done
+
+# 5. --quit ends it with status 0.
 quit_varnok
 grep -v "global hotkeys are off" "$ERR" | grep -q . && fail "unexpected error output"
 echo "gnome portal: ok"

@@ -7,6 +7,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QObject>
 #include <QTimer>
@@ -17,8 +18,10 @@
 #include <memory>
 #include <mutex>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include "platform/portal/portal_screen.h"
 #include "platform/portal/portal_streams.h"
 #include "platform/server_lost.h"
 
@@ -259,6 +262,7 @@ void watch_session_end(const QString& handle, std::function<void(const std::stri
             session().handle.clear();
             session().streams.clear();
         }
+        portal_screen_stop();
         closed("the desktop ended remote control");
     });
     QDBusConnection::sessionBus().connect(desktop_service, handle,
@@ -270,6 +274,36 @@ void watch_session_end(const QString& handle, std::function<void(const std::stri
                                             QDBusServiceWatcher::WatchForUnregistration);
     QObject::connect(watcher, &QDBusServiceWatcher::serviceUnregistered,
                      [] { end_for_lost_server("varnok: lost the desktop portal; ending\n"); });
+}
+
+// Ends a session of ours that cannot be used (it would go on sharing the screen).
+void close_session(const QString& handle) {
+    QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+        desktop_service, handle, QStringLiteral("org.freedesktop.portal.Session"),
+        QStringLiteral("Close")));
+}
+
+// The screen through the session's streams; failures are said and leave clicking as it is.
+void start_reading_the_screen(const QString& handle, const std::vector<PortalStream>& streams) {
+    QDBusMessage call = QDBusMessage::createMethodCall(desktop_service, desktop_path, cast_iface,
+                                                       QStringLiteral("OpenPipeWireRemote"));
+    call.setArguments({QVariant::fromValue(QDBusObjectPath(handle)), QVariantMap{}});
+    const QDBusMessage reply =
+        QDBusConnection::sessionBus().call(call, QDBus::Block, call_deadline_ms);
+    std::string error;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        error = reply.errorMessage().toStdString();
+    } else {
+        const int fd =
+            fcntl(qdbus_cast<QDBusUnixFileDescriptor>(reply.arguments()[0]).fileDescriptor(),
+                  F_DUPFD_CLOEXEC, 3);
+        if (fd < 0)
+            error = "no PipeWire connection in the answer";
+        else
+            portal_screen_start(fd, streams, error);
+    }
+    if (!error.empty())
+        std::fprintf(stderr, "varnok: cannot read the screen: %s\n", error.c_str());
 }
 
 } // namespace
@@ -350,10 +384,19 @@ void portal_open_session(std::function<void(const std::string&)> done,
                                     if (std::string p = response_problem(code4, "remote control");
                                         !p.empty())
                                         return fail(p);
+                                    // Screen sharing alone (the user left remote
+                                    // interaction off) cannot click.
+                                    const uint devices =
+                                        started.value(QStringLiteral("devices")).toUInt();
+                                    if ((devices & 2) == 0) {
+                                        close_session(handle);
+                                        return fail(portal_permission_needed);
+                                    }
                                     std::vector<PortalStream> streams =
                                         read_streams(started.value(QStringLiteral("streams")));
                                     if (std::string p = streams_problem(streams); !p.empty())
                                         return fail(p);
+                                    start_reading_the_screen(handle, streams);
                                     {
                                         std::lock_guard lock(session().mutex);
                                         session().handle = handle;
@@ -399,14 +442,6 @@ Keyboard portal_keyboard() {
     return {
         .press = [code](Key k) { press_key_code(code(k), true); },
         .release = [code](Key k) { press_key_code(code(k), false); },
-    };
-}
-
-ScreenCapture portal_screen_capture() {
-    return {
-        .capture = [](ScreenImage&) { return false; },
-        .capture_area = [](ScreenImage&, ScreenArea) { return false; },
-        .pixel = [](std::int64_t, std::int64_t) { return std::optional<Rgb>{}; },
     };
 }
 

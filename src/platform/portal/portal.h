@@ -34,8 +34,4 @@ extern const char* const portal_permission_needed;
 Mouse portal_mouse();
 Keyboard portal_keyboard();
 
-// The screen is not read through the portal yet: every capture fails (quietly, as the
-// seam's failures are).
-ScreenCapture portal_screen_capture();
-
 } // namespace varnok::platform
