@@ -10,7 +10,9 @@ build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev libx11-dev
 test_pkgs=(xvfb xauth openbox wmctrl trayer xdotool x11-utils x11-xserver-utils imagemagick dbus-daemon faketime desktop-file-utils xrestop
   clang-format sway qt6-wayland grim
   mutter xdg-desktop-portal xdg-desktop-portal-gnome pipewire pipewire-bin wireplumber
-  at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  kwin-wayland xdg-desktop-portal-kde plasma-wayland-protocols qtwayland5
+  gstreamer1.0-tools gstreamer1.0-pipewire gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 # Peers measured next to Varnok by the benchmarks (Debian's Python: /usr/bin/python3).
 bench_pkgs=(python3-pynput python3-pil python3-opencv)
 # The Debian package: its checkers, and a fresh root to install it in.

@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
-# Clicks in a GNOME Wayland session through the desktop's remote desktop portal (headless
-# mutter), counted by a Wayland client: the wlroots backend refused there; consent
-# declined, or the screen shared without remote interaction (a box, the reason on the
-# error output, nothing clicks); consent given: a run
-# at 10 ms at a fixed point lands every press it counts at that exact point, a run at the
-# pointer with jitter moves it by at most 3 pixels a click; the colour and image
-# conditions read the screen; --quit ends the program.
-# Usage (inside gnomesession.sh): test_gnome_portal.sh VARNOK WL_COUNTER
+# Clicks in a GNOME or KDE Plasma Wayland session through the desktop's remote desktop
+# portal (headless mutter or kwin), counted by a Wayland client: the wlroots backend
+# refused there; on GNOME, consent declined, or the screen shared without remote
+# interaction (a box, the reason on the error output, nothing clicks); consent given (KDE
+# asks nothing of a program that is not sandboxed): a run at 10 ms at a fixed point lands
+# every press it counts at that exact point, a run at the pointer with jitter moves it by
+# at most 3 pixels a click; on GNOME, the colour and image conditions read the screen
+# (KDE's virtual screen sends frames of black only here); --quit ends the program.
+# Usage (inside portalsession.sh): test_portal.sh VARNOK WL_COUNTER
 set -u
 source "$(dirname "$0")/wait_for.sh"
 consent=$(dirname "$0")/portal_consent.py
 # The program in a folder of its own: its settings and profiles are kept beside it.
-BIN=$GNOME_WORK/bin
+BIN=$SESSION_WORK/bin
 mkdir -p "$BIN"
 cp "$1" "$(dirname "$1")"/libvarnok_*.so "$(dirname "$1")/tamsel.ico" "$BIN/"
 counter=$2
-COUNTER_OUT=$GNOME_WORK/counter.out
-ERR=$GNOME_WORK/varnok.err
+COUNTER_OUT=$SESSION_WORK/counter.out
+ERR=$SESSION_WORK/varnok.err
 PIDS=()
 trap 'kill "${PIDS[@]}" 2>/dev/null; wait 2>/dev/null' EXIT
 
@@ -44,7 +45,9 @@ start_varnok() {
   "$BIN/varnok" >/dev/null 2>"$ERR" &
   VARNOK_PID=$!
   PIDS+=("$VARNOK_PID")
-  /usr/bin/python3 "$consent" "$1" 60 || fail "no consent dialog to answer"
+  if [ "$SESSION_DESKTOP" = gnome ]; then
+    /usr/bin/python3 "$consent" "$1" 60 || fail "no consent dialog to answer"
+  fi
   wait_for 20 varnok --status >/dev/null 2>&1 || fail "the program does not answer"
 }
 quit_varnok() {
@@ -67,31 +70,32 @@ presses_all_at() { # X Y TOLERANCE
     END { exit (n == 0 || bad) }' "$COUNTER_OUT"
 }
 
-# 0. The wlroots backend cannot serve mutter: forced, it is refused in one line.
+# 0. The wlroots backend cannot serve this compositor: forced, it is refused in one line.
 rc=0
-VARNOK_BACKEND=wayland "$BIN/varnok" >/dev/null 2>"$GNOME_WORK/forced.err" || rc=$?
-[ "$rc" -eq 1 ] && [ "$(grep -c . "$GNOME_WORK/forced.err")" -eq 1 ] &&
-  grep -q "cannot start: .*virtual pointer" "$GNOME_WORK/forced.err" ||
-  { cat "$GNOME_WORK/forced.err"; fail "VARNOK_BACKEND=wayland on GNOME: status $rc"; }
+VARNOK_BACKEND=wayland "$BIN/varnok" >/dev/null 2>"$SESSION_WORK/forced.err" || rc=$?
+[ "$rc" -eq 1 ] && [ "$(grep -c . "$SESSION_WORK/forced.err")" -eq 1 ] &&
+  grep -q "cannot start: .*virtual pointer" "$SESSION_WORK/forced.err" ||
+  { cat "$SESSION_WORK/forced.err"; fail "VARNOK_BACKEND=wayland on $SESSION_DESKTOP: status $rc"; }
 
 # A picture for the image condition: noise, so that it is found in one place only.
-convert -size 64x48 xc: +noise Random -depth 8 "$GNOME_WORK/picture.ppm" 2>/dev/null ||
+convert -size 64x48 xc: +noise Random -depth 8 "$SESSION_WORK/picture.ppm" 2>/dev/null ||
   fail "cannot make a picture"
-convert "$GNOME_WORK/picture.ppm" "$GNOME_WORK/template.png"
-convert -seed 3 -size 64x48 xc: +noise Random -depth 8 "$GNOME_WORK/absent.png"
+convert "$SESSION_WORK/picture.ppm" "$SESSION_WORK/template.png"
+convert -seed 3 -size 64x48 xc: +noise Random -depth 8 "$SESSION_WORK/absent.png"
 
 common=(jitter=False repeat_infinite=True ms=100 pos_pick=True pos_x=1200 pos_y=650)
 profile colour "${common[@]}" color_cond=True color_x=20 color_y=20 color_hex='#20c040'
 profile colour_absent "${common[@]}" color_cond=True color_x=20 color_y=20 color_hex='#ff0000'
-profile image "${common[@]}" image_cond=True "template_path=$GNOME_WORK/template.png"
-profile image_absent "${common[@]}" image_cond=True "template_path=$GNOME_WORK/absent.png"
+profile image "${common[@]}" image_cond=True "template_path=$SESSION_WORK/template.png"
+profile image_absent "${common[@]}" image_cond=True "template_path=$SESSION_WORK/absent.png"
 profile fixed jitter=False repeat_infinite=True ms=10 pos_pick=True pos_x=1200 pos_y=650
 profile cursor jitter=True repeat_infinite=True ms=50 pos_pick=False
 
-"$counter" --color 20c040 --picture "$GNOME_WORK/picture.ppm" 1100 80 >>"$COUNTER_OUT" 2>&1 &
+"$counter" --color 20c040 --picture "$SESSION_WORK/picture.ppm" 1100 80 >>"$COUNTER_OUT" 2>&1 &
 PIDS+=($!)
 wait_for 10 grep -q '^ready [1-9][0-9][0-9]' "$COUNTER_OUT" || fail "the counter did not start"
 
+if [ "$SESSION_DESKTOP" = gnome ]; then
 # 1. Consent declined: the reason said once, the box shown, a run clicks nothing, and the
 # window still answers.
 start_varnok cancel
@@ -108,6 +112,7 @@ start_varnok screen
 wait_for 10 grep -q "cannot click: Clicking needs the desktop's permission." "$ERR" ||
   fail "a consent without remote interaction was not said"
 quit_varnok
+fi
 
 # 2. Consent given: every press a 10 ms run counts arrives, at the exact point. Mutter
 # finds the window under a moved pointer a while after the move (up to about 150 ms here):
@@ -135,6 +140,7 @@ awk -v x=1200 -v y=650 '/^press/ { n++; dx = $3 - x; dy = $4 - y; x = $3; y = $4
     END { exit (n < 5 || bad || !moved) }' "$COUNTER_OUT" ||
   fail "at the pointer with jitter: not a walk of steps of at most 3 pixels"
 
+if [ "$SESSION_DESKTOP" = gnome ]; then
 # 4. The screen through the session: the colour and the image conditions click when the
 # screen shows them and not otherwise.
 for case in colour:1 colour_absent:0 image:1 image_absent:0; do
@@ -147,8 +153,9 @@ for case in colour:1 colour_absent:0 image:1 image_absent:0; do
     [ "$(press_count)" -eq 0 ] || fail "${case%:*}: $(press_count) presses"
   fi
 done
+fi
 
 # 5. --quit ends it with status 0.
 quit_varnok
 grep -v "global hotkeys are off" "$ERR" | grep -q . && fail "unexpected error output"
-echo "gnome portal: ok"
+echo "$SESSION_DESKTOP portal: ok"
