@@ -124,11 +124,14 @@ Backend portal_backend() {
                     .mouse = platform::portal_mouse(),
                     .keyboard = platform::portal_keyboard(),
                     .hotkeys =
-                        [](std::function<void(platform::KeyId)>) {
-                            return unbound_hotkey_source(
+                        [](std::function<void(platform::KeyId)> on_key) {
+                            const std::string not_here =
                                 "this desktop lets no program see key presses; bind keys to "
                                 "\"varnok --toggle\", \"varnok --stop\" and \"varnok "
-                                "--stealth\" in the desktop's keyboard settings");
+                                "--stealth\" in the desktop's keyboard settings";
+                            if (platform::portal_offers_global_shortcuts())
+                                return platform::portal_hotkey_source(std::move(on_key), not_here);
+                            return unbound_hotkey_source(not_here);
                         },
                     .start_mouse_listener = {},
                     .screen = platform::portal_screen_capture(),

@@ -6,7 +6,8 @@
 # asks nothing of a program that is not sandboxed): a run at 10 ms at a fixed point lands
 # every press it counts at that exact point, a run at the pointer with jitter moves it by
 # at most 3 pixels a click; on GNOME, the colour and image conditions read the screen
-# (KDE's virtual screen sends frames of black only here); --quit ends the program.
+# (KDE's virtual screen sends frames of black only here); on KDE, F6 and F7 as the
+# desktop's global shortcuts start and stop a run; --quit ends the program.
 # Usage (inside portalsession.sh): test_portal.sh VARNOK WL_COUNTER
 set -u
 source "$(dirname "$0")/wait_for.sh"
@@ -155,7 +156,18 @@ for case in colour:1 colour_absent:0 image:1 image_absent:0; do
 done
 fi
 
-# 5. --quit ends it with status 0.
+# 5. KDE: F6 and F7 are the desktop's global shortcuts for Varnok: pressed (through a
+# remote desktop session of the test's own, as a keyboard would), they start and stop a
+# run.
+if [ "$SESSION_DESKTOP" = kde ]; then
+  keys=$(dirname "$0")/portal_keys.py
+  /usr/bin/python3 "$keys" F6 || fail "cannot press F6"
+  wait_for 10 status_is Running || fail "F6 started no run"
+  /usr/bin/python3 "$keys" F7 || fail "cannot press F7"
+  wait_for 10 status_is Stopped || fail "F7 did not stop the run"
+fi
+
+# 6. --quit ends it with status 0.
 quit_varnok
 grep -v "global hotkeys are off" "$ERR" | grep -q . && fail "unexpected error output"
 echo "$SESSION_DESKTOP portal: ok"

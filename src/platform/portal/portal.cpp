@@ -12,11 +12,16 @@
 #include <QObject>
 #include <QTimer>
 
+#include <QDBusMetaType>
+
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,6 +40,7 @@ const QString desktop_service = QStringLiteral("org.freedesktop.portal.Desktop")
 const QString desktop_path = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString remote_iface = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
 const QString cast_iface = QStringLiteral("org.freedesktop.portal.ScreenCast");
+const QString shortcuts_iface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 
 // How long the portal may take to answer a call, and the user to answer the dialog.
 constexpr int call_deadline_ms = 10'000;
@@ -306,7 +312,138 @@ void start_reading_the_screen(const QString& handle, const std::vector<PortalStr
         std::fprintf(stderr, "varnok: cannot read the screen: %s\n", error.c_str());
 }
 
+// One global shortcut as the portal takes it: an id and its properties.
+struct Shortcut {
+    QString id;
+    QVariantMap properties;
+};
+
+// Hands activations to `on_key` on a thread of its own, in order: the hotkey dispatch may
+// wait for the UI thread, where D-Bus signals arrive.
+struct KeyQueue {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<KeyId> keys;
+};
+
+std::shared_ptr<KeyQueue> start_key_thread(std::function<void(KeyId)> on_key) {
+    auto q = std::make_shared<KeyQueue>();
+    std::thread([q, on_key = std::move(on_key)] {
+        for (;;) {
+            std::unique_lock lock(q->mutex);
+            q->ready.wait(lock, [&] { return !q->keys.empty(); });
+            const KeyId key = q->keys.front();
+            q->keys.pop_front();
+            lock.unlock();
+            on_key(key);
+        }
+    }).detach();
+    return q;
+}
+
 } // namespace
+} // namespace varnok::platform
+
+Q_DECLARE_METATYPE(varnok::platform::Shortcut)
+
+QDBusArgument& operator<<(QDBusArgument& arg, const varnok::platform::Shortcut& s) {
+    arg.beginStructure();
+    arg << s.id << s.properties;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, varnok::platform::Shortcut& s) {
+    arg.beginStructure();
+    arg >> s.id >> s.properties;
+    arg.endStructure();
+    return arg;
+}
+
+namespace varnok::platform {
+
+bool portal_offers_global_shortcuts() {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        desktop_service, desktop_path, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get.setArguments({shortcuts_iface, QStringLiteral("version")});
+    return QDBusConnection::sessionBus().call(get, QDBus::Block, call_deadline_ms).type() ==
+           QDBusMessage::ReplyMessage;
+}
+
+HotkeySource portal_hotkey_source(std::function<void(KeyId)> on_key, std::string not_here) {
+    qDBusRegisterMetaType<Shortcut>();
+    qDBusRegisterMetaType<QList<Shortcut>>();
+    struct State {
+        HotkeyKeys keys;
+        bool asked = false;
+        std::shared_ptr<KeyQueue> queue;
+    };
+    auto state = std::make_shared<State>();
+    state->queue = start_key_thread(std::move(on_key));
+    HotkeySource source;
+    source.keys_set_elsewhere =
+        "The hotkeys are the desktop's global shortcuts for Varnok: change them in the "
+        "desktop's settings (System Settings, Shortcuts).";
+    source.bind = [state, not_here](const HotkeyKeys& keys, std::string&) {
+        state->keys = keys;
+        if (state->asked)
+            return true;
+        state->asked = true;
+        QList<Shortcut> shortcuts;
+        auto propose = [&](const char* id, const char* description, KeyId key) {
+            shortcuts.append(
+                {QString::fromLatin1(id),
+                 {{QStringLiteral("description"), QString::fromLatin1(description)},
+                  {QStringLiteral("preferred_trigger"), QString::fromStdString(key_name(key))}}});
+        };
+        propose("start", "Start clicking (or stop, when it is also the stop key)", keys.start);
+        if (keys.stop != keys.start)
+            propose("stop", "Stop clicking", keys.stop);
+        if (keys.stealth != keys.start && keys.stealth != keys.stop)
+            propose("stealth", "Hide or show Varnok", keys.stealth);
+        // One fixed session name: the desktop keeps the user's own keys for it.
+        request(
+            shortcuts_iface, QStringLiteral("CreateSession"), {},
+            {{QStringLiteral("session_handle_token"), QStringLiteral("varnok_hotkeys")},
+             {QStringLiteral("shortcuts"), QVariant::fromValue(shortcuts)}},
+            call_deadline_ms,
+            [state, not_here](uint code, const QVariantMap& results) {
+                const QString handle = results.value(QStringLiteral("session_handle")).toString();
+                if (code != 0 || handle.isEmpty()) {
+                    std::fprintf(stderr, "varnok: global hotkeys are off: %s\n", not_here.c_str());
+                    return;
+                }
+                auto* sink = new SignalSink([state, handle](const QDBusMessage& m) {
+                    const QList<QVariant> a = m.arguments();
+                    if (a.size() < 2 || qdbus_cast<QDBusObjectPath>(a[0]).path() != handle)
+                        return;
+                    const QString id = a[1].toString();
+                    const KeyId key = id == QLatin1String("start")     ? state->keys.start
+                                      : id == QLatin1String("stop")    ? state->keys.stop
+                                      : id == QLatin1String("stealth") ? state->keys.stealth
+                                                                       : 0;
+                    if (key == 0)
+                        return;
+                    {
+                        std::lock_guard lock(state->queue->mutex);
+                        state->queue->keys.push_back(key);
+                    }
+                    state->queue->ready.notify_one();
+                });
+                QDBusConnection::sessionBus().connect(desktop_service, desktop_path,
+                                                      shortcuts_iface, QStringLiteral("Activated"),
+                                                      sink, SLOT(take(QDBusMessage)));
+            },
+            [not_here](const std::string& why) {
+                std::fprintf(stderr, "varnok: global hotkeys are off: %s (%s)\n", why.c_str(),
+                             not_here.c_str());
+            });
+        return true;
+    };
+    source.unbind = [](std::string&) {};
+    return source;
+}
 
 bool portal_available(std::string& why) {
     // The window is a native Wayland window: the compositor must be there.

@@ -34,4 +34,14 @@ extern const char* const portal_permission_needed;
 Mouse portal_mouse();
 Keyboard portal_keyboard();
 
+// Whether the desktop offers global shortcuts to programs (KDE Plasma; GNOME from 48).
+bool portal_offers_global_shortcuts();
+
+// Hotkeys through the desktop's global shortcuts: the keys chosen are proposed as the
+// start, stop and stealth shortcuts of one session with a fixed name, so that a key the
+// user reassigns in the desktop's settings stays theirs; each activation hands the chosen
+// key of that role to `on_key` (on a thread of its own). `not_here` is said when the
+// desktop refuses the session.
+HotkeySource portal_hotkey_source(std::function<void(KeyId)> on_key, std::string not_here);
+
 } // namespace varnok::platform
