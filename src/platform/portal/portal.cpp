@@ -210,7 +210,12 @@ std::string response_problem(uint code, const char* what) {
 
 // A call on the open session from any thread, waiting for its reply; false without a
 // session or when the call fails (said once).
-bool notify(const char* method, QList<QVariant> args) {
+// A call on the open session from any thread; false without a session. With `wait`, the
+// call waits for the reply and is false when it fails (said once); without, it is only
+// sent. Calls from one connection reach the portal in order, so a click's move need not
+// wait: the reply to its press says that both were taken. (Presses and releases must each
+// wait: GNOME loses some of those sent without waiting, 79 of 428 in 5 s at 10 ms here.)
+bool notify(const char* method, QList<QVariant> args, bool wait = true) {
     Session& s = session();
     QString handle;
     {
@@ -224,6 +229,8 @@ bool notify(const char* method, QList<QVariant> args) {
     args.prepend(QVariantMap{});
     args.prepend(QVariant::fromValue(QDBusObjectPath(handle)));
     call.setArguments(args);
+    if (!wait)
+        return QDBusConnection::sessionBus().send(call);
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
@@ -255,7 +262,8 @@ void move_to(Point p) {
     if (target)
         notify("NotifyPointerMotionAbsolute",
                {QVariant::fromValue(uint(target->node)), QVariant::fromValue(target->x),
-                QVariant::fromValue(target->y)});
+                QVariant::fromValue(target->y)},
+               false);
 }
 
 // The desktop ended the session (the user stopped it in the shell, say).

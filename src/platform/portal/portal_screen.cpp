@@ -4,6 +4,7 @@
 #include <spa/param/video/format-utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -37,7 +38,8 @@ struct Screen {
     pw_core* core = nullptr;
     spa_hook core_listener{};
     std::vector<std::unique_ptr<Reader>> readers;
-    bool format_said = false, failure_said = false;
+    bool format_said = false, failure_said = false, no_frame_said = false;
+    std::chrono::steady_clock::time_point started{};
 };
 
 Screen& screen() {
@@ -164,8 +166,14 @@ bool read_area(ScreenImage& into, ScreenArea area) {
         return false;
     std::int64_t layout_w = 0, layout_h = 0;
     for (const auto& r : s.readers) {
-        if (!r->have)
+        if (!r->have) {
+            // The desktop sends a first picture when the stream starts: one that never
+            // came is a fault worth a line (the stream was never linked, say).
+            if (std::chrono::steady_clock::now() - s.started > std::chrono::seconds(10))
+                say_once(s.no_frame_said, "the desktop has sent no picture of the screen; "
+                                          "screen conditions cannot pass");
             return false;
+        }
         layout_w = std::max(layout_w, r->where.x + r->frame_width);
         layout_h = std::max(layout_h, r->where.y + r->frame_height);
     }
@@ -250,6 +258,7 @@ bool portal_screen_start(int fd, const std::vector<PortalStream>& streams, std::
     }
     std::lock_guard lock(s.mutex);
     s.running = true;
+    s.started = std::chrono::steady_clock::now();
     return true;
 }
 
