@@ -11,6 +11,7 @@ test_pkgs=(xvfb xauth openbox wmctrl trayer xdotool x11-utils x11-xserver-utils 
   clang-format sway qt6-wayland grim
   mutter xdg-desktop-portal xdg-desktop-portal-gnome pipewire pipewire-bin wireplumber
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  gnome-settings-daemon-common dconf-service dconf-gsettings-backend libglib2.0-bin
   kwin-wayland xdg-desktop-portal-kde plasma-wayland-protocols qtwayland5
   gstreamer1.0-tools gstreamer1.0-pipewire gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 # Peers measured next to Varnok by the benchmarks (Debian's Python: /usr/bin/python3).

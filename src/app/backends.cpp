@@ -6,6 +6,7 @@
 #include "core/report.h"
 #include "core/session.h"
 #include "engine/matcher_module.h"
+#include "input/gnome_shortcuts.h"
 #include "input/hotkey_sources.h"
 #include "input/sway_hotkeys.h"
 #include "platform/portal/portal.h"
@@ -129,6 +130,11 @@ Backend portal_backend() {
                                 "this desktop lets no program see key presses; bind keys to "
                                 "\"varnok --toggle\", \"varnok --stop\" and \"varnok "
                                 "--stealth\" in the desktop's keyboard settings";
+                            // GNOME before 48 offers programs no global shortcuts; its
+                            // custom shortcuts run the command line (on every GNOME: they
+                            // work there too, and the user sees them in Settings).
+                            if (gnome_desktop(std::getenv("XDG_CURRENT_DESKTOP")))
+                                return gnome_shortcut_source(executable_path(), system_gsettings());
                             if (platform::portal_offers_global_shortcuts())
                                 return platform::portal_hotkey_source(std::move(on_key), not_here);
                             return unbound_hotkey_source(not_here);

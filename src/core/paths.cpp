@@ -110,12 +110,14 @@ std::vector<std::string> module_paths(const std::string& program_dir, const std:
     return out;
 }
 
-std::string executable_dir() {
+std::string executable_path() {
     char buf[4096];
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return {};
-    const std::string path(buf, static_cast<std::size_t>(n));
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string executable_dir() {
+    const std::string path = executable_path();
     return path.substr(0, path.rfind('/') + 1);
 }
 

@@ -31,8 +31,11 @@ std::string settings_dir(const std::string& base_dir, bool base_writable,
 // Whether this process may create files in `dir`.
 bool folder_writable(const std::string& dir);
 
-// The folder of the running executable as the kernel knows it (links resolved), with a
-// trailing slash; empty when it cannot be read. Modules are looked for there.
+// The running program's absolute path as the kernel knows it (links resolved); empty when
+// it cannot be read.
+std::string executable_path();
+// Its folder, with a trailing slash; empty when it cannot be read. Modules are looked for
+// there.
 std::string executable_dir();
 
 // Where a module of ours (`name`) is looked for: beside the running program

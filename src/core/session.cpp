@@ -1,6 +1,8 @@
 #include "core/session.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace varnok {
 
@@ -44,6 +46,18 @@ choose_backend(const char* forced, const std::vector<BackendProbe>& order, std::
 
 std::string wayland_display_missing(const char* wayland_display) {
     return wayland_display && *wayland_display ? "" : "WAYLAND_DISPLAY is not set";
+}
+
+bool gnome_desktop(const char* xdg_current_desktop) {
+    const std::string list = xdg_current_desktop ? xdg_current_desktop : "";
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        if (list.compare(start, end - start, "GNOME") == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 } // namespace varnok

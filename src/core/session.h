@@ -13,6 +13,9 @@ namespace varnok {
 // program runs under Xwayland, and what it clicks, hears and sees is X11 applications only.
 bool wayland_session(const char* wayland_display, const char* xdg_session_type);
 
+// Whether $XDG_CURRENT_DESKTOP (a colon-separated list) names GNOME.
+bool gnome_desktop(const char* xdg_current_desktop);
+
 // A backend as the choice sees it: its name and whether it can serve this session.
 struct BackendProbe {
     std::string name;

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "core/paths.h"
 #include "core/sway_ipc.h"
 #include "input/sway_bindings.h"
 
@@ -16,12 +17,6 @@ using platform::HotkeySource;
 namespace {
 
 constexpr int kSwayWaitMs = 2000;
-
-std::string own_path() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
-}
 
 // What is bound now (UI thread only).
 struct SwayBound {
@@ -44,7 +39,7 @@ void unbind(SwayBound& s, std::string& error) {
 
 bool bind(SwayBound& s, const HotkeyKeys& keys, std::string& error) {
     std::string why;
-    const std::optional<std::string> commands = sway_bind_commands(own_path(), keys, why);
+    const std::optional<std::string> commands = sway_bind_commands(executable_path(), keys, why);
     if (!commands) {
         error = "hotkeys are not bound in sway: " + why;
         return false;

@@ -97,6 +97,17 @@ PIDS+=($!)
 wait_for 10 grep -q '^ready [1-9][0-9][0-9]' "$COUNTER_OUT" || fail "the counter did not start"
 
 if [ "$SESSION_DESKTOP" = gnome ]; then
+# The user's own custom shortcut on GNOME, which Varnok's must leave as it is.
+keys_schema=org.gnome.settings-daemon.plugins.media-keys
+one_schema=$keys_schema.custom-keybinding
+own=/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/custom0/
+if [ "$SESSION_DESKTOP" = gnome ]; then
+  gsettings set "$keys_schema" custom-keybindings "['$own']" &&
+    gsettings set "$one_schema:$own" name "'mine'" &&
+    gsettings set "$one_schema:$own" command "'touch own'" &&
+    gsettings set "$one_schema:$own" binding "'<Super>F6'" || fail "cannot set a custom shortcut"
+fi
+
 # 1. Consent declined: the reason said once, the box shown, a run clicks nothing, and the
 # window still answers.
 start_varnok cancel
@@ -156,7 +167,23 @@ for case in colour:1 colour_absent:0 image:1 image_absent:0; do
 done
 fi
 
-# 5. KDE: F6 and F7 are the desktop's global shortcuts for Varnok: pressed (through a
+# 5. GNOME: F6, F7 and F8 are custom shortcuts in the desktop's settings that run the
+# program's command line (no headless GNOME runs them: the test runs the command a
+# shortcut holds); the user's own custom shortcut is kept, and ours go at --quit.
+if [ "$SESSION_DESKTOP" = gnome ]; then
+  path=/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/varnok-toggle/
+  [ "$(gsettings get "$keys_schema" custom-keybindings)" = "['$own', '$path', '${path%toggle/}stop/', '${path%toggle/}stealth/']" ] ||
+    fail "custom shortcuts: $(gsettings get "$keys_schema" custom-keybindings)"
+  [ "$(gsettings get "$one_schema:$path" binding)" = "'F6'" ] || fail "the start shortcut is not F6"
+  command=$(/usr/bin/python3 -c 'import ast, sys; print(ast.literal_eval(sys.argv[1]))' \
+    "$(gsettings get "$one_schema:$path" command)")
+  sh -c "$command" >/dev/null || fail "the start shortcut's command failed: $command"
+  wait_for 10 status_is Running || fail "the start shortcut's command started no run"
+  varnok --stop >/dev/null
+  wait_for 10 status_is Stopped || fail "the run did not stop"
+fi
+
+# 6. KDE: F6 and F7 are the desktop's global shortcuts for Varnok: pressed (through a
 # remote desktop session of the test's own, as a keyboard would), they start and stop a
 # run.
 if [ "$SESSION_DESKTOP" = kde ]; then
@@ -167,7 +194,12 @@ if [ "$SESSION_DESKTOP" = kde ]; then
   wait_for 10 status_is Stopped || fail "F7 did not stop the run"
 fi
 
-# 6. --quit ends it with status 0.
+# 7. --quit ends it with status 0 (on GNOME, the user's own custom shortcut alone left).
 quit_varnok
+if [ "$SESSION_DESKTOP" = gnome ]; then
+  [ "$(gsettings get "$keys_schema" custom-keybindings)" = "['$own']" ] ||
+    fail "custom shortcuts after --quit: $(gsettings get "$keys_schema" custom-keybindings)"
+  [ "$(gsettings get "$one_schema:$own" command)" = "'touch own'" ] || fail "the user's shortcut changed"
+fi
 grep -v "global hotkeys are off" "$ERR" | grep -q . && fail "unexpected error output"
 echo "$SESSION_DESKTOP portal: ok"

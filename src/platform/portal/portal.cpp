@@ -403,7 +403,8 @@ HotkeySource portal_hotkey_source(std::function<void(KeyId)> on_key, std::string
             shortcuts.append(
                 {QString::fromLatin1(id),
                  {{QStringLiteral("description"), QString::fromLatin1(description)},
-                  {QStringLiteral("preferred_trigger"), QString::fromStdString(key_name(key))}}});
+                  {QStringLiteral("preferred_trigger"),
+                   QString::fromStdString(keysym_name(key).value_or(key_name(key)))}}});
         };
         propose("start", "Start clicking (or stop, when it is also the stop key)", keys.start);
         if (keys.stop != keys.start)
