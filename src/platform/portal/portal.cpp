@@ -153,6 +153,8 @@ void request(const QString& iface, const QString& method, QList<QVariant> args, 
         });
     };
     auto listen = [pending, finish, then](const QString& on_path) {
+        if (pending->over)
+            return;
         auto sink = std::make_unique<SignalSink>([finish, then](const QDBusMessage& m) {
             const QList<QVariant> a = m.arguments();
             const uint code = a.size() > 0 ? a[0].toUInt() : 2;
