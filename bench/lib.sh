@@ -23,3 +23,17 @@ start_counter() {
   for _ in $(seq 50); do grep -q '^ready' "$out" && break; sleep 0.1; done
   read -r _ cx cy cw ch < <(grep '^ready' "$out")
 }
+
+# press_rate NAME COUNTER_OUT [COUNTED]: one line for a run counted by the Wayland counter
+# (lines "press BUTTON X Y MS"): presses, the rate between the first and the last, and the
+# gaps' p50 and p99; COUNTED, when given, is what the program counted.
+press_rate() {
+  awk '/^press/ { if (n) print $5 - t; t = $5; n++ }' "$2" | sort -n |
+    awk -v name="$1" -v counted="${3:-}" '{ g[NR] = $1; sum += $1 }
+    END {
+      if (NR < 1) { printf "%-28s no clicks\n", name; exit }
+      printf "%-28s %6d clicks%s  %7.2f clicks/s  gap p50 %d ms  p99 %d ms\n", name, NR + 1,
+        counted == "" ? "" : " (" counted " counted)", 1000 * NR / sum,
+        g[int(NR * 0.50 + 0.5)], g[int(NR * 0.99 + 0.5)]
+    }'
+}

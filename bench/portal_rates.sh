@@ -8,6 +8,7 @@ set -u
 build=$1
 secs=${2:-10}
 source "$(dirname "$0")/../tests/e2e/wait_for.sh"
+source "$(dirname "$0")/lib.sh"
 bin=$SESSION_WORK/bin
 mkdir -p "$bin"
 cp "$build/src/varnok" "$build"/src/libvarnok_*.so "$bin/"
@@ -25,15 +26,6 @@ wait_for 10 grep -q '^ready' "$out"
 varnok() { "$bin/varnok" "$@"; }
 wait_for 20 varnok --status >/dev/null 2>&1
 status_is() { varnok --status 2>/dev/null | grep -q "^Status: $1"; }
-rate() { # NAME
-  awk '/^press/ { if (n) print $5 - t; t = $5; n++ }' "$out" | sort -n >"$SESSION_WORK/gaps"
-  awk -v name="$1" -v counted="$2" '{ g[NR] = $1; sum += $1 }
-    END {
-      if (NR < 1) { printf "%-28s no clicks\n", name; exit }
-      printf "%-28s %6d clicks (%d counted)  %7.2f clicks/s  gap p50 %d ms  p99 %d ms\n", name,
-        NR + 1, counted, 1000 * NR / sum, g[int(NR * 0.50 + 0.5)], g[int(NR * 0.99 + 0.5)]
-    }' "$SESSION_WORK/gaps"
-}
 profiles=plain
 [ "$SESSION_DESKTOP" = gnome ] && profiles="plain image"
 for p in $profiles; do
@@ -49,7 +41,7 @@ for p in $profiles; do
   varnok --toggle >/dev/null
   wait_for 5 status_is Stopped
   sleep 0.5
-  rate "$SESSION_DESKTOP, $p at 10 ms" "$(varnok --status | awk '{ print $3 }')"
+  press_rate "$SESSION_DESKTOP, $p at 10 ms" "$out" "$(varnok --status | awk '{ print $3 }')"
 done
 varnok --quit >/dev/null
 kill $counter

@@ -6,6 +6,8 @@
 set -u
 build=$1
 secs=${2:-10}
+# The shared helpers first: the Wayland test helpers' start_counter replaces the X11 one.
+source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/../tests/e2e/wl_lib.sh" "$build/src/varnok" "$build/tests/wl_counter"
 cp "$build/bench/bench_wl_capture" "$WL_BIN/" && chmod a+rx "$WL_BIN/bench_wl_capture"
 
@@ -18,15 +20,6 @@ write_profile image jitter=False ms=10 pos_pick=True pos_x=300 pos_y=200 image_c
 start_varnok
 start_counter --color 20c040 --picture "$E2E_DIR/picture.ppm" 1200 700
 
-rate() { # NAME
-  awk '/^press/ { if (n) print $5 - t; t = $5; n++ }' "$COUNTER_OUT" | sort -n >"$E2E_DIR/gaps"
-  awk -v name="$1" '{ g[NR] = $1; sum += $1 }
-    END {
-      if (NR < 1) { printf "%-28s no clicks\n", name; exit }
-      printf "%-28s %6d clicks  %7.2f clicks/s  gap p50 %d ms  p99 %d ms\n", name, NR + 1,
-        1000 * NR / sum, g[int(NR * 0.50 + 0.5)], g[int(NR * 0.99 + 0.5)]
-    }' "$E2E_DIR/gaps"
-}
 for p in plain image; do
   use_profile $p
   : >"$COUNTER_OUT"
@@ -35,7 +28,7 @@ for p in plain image; do
   varnok --toggle >/dev/null
   wait_for 5 status_is Stopped
   sleep 0.3
-  rate "$p at 10 ms"
+  press_rate "$p at 10 ms" "$COUNTER_OUT"
 done
 varnok --quit >/dev/null
 $AS_SWAY_USER "$WL_BIN/bench_wl_capture" 50

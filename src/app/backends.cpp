@@ -22,6 +22,13 @@
 namespace varnok {
 namespace {
 
+// Where no global hotkeys can be had: why, and where the user binds keys instead.
+std::string bind_them_yourself(const std::string& why, const std::string& where) {
+    return why +
+           "; bind keys to \"varnok --toggle\", \"varnok --stop\" and \"varnok --stealth\" in " +
+           where;
+}
+
 Backend x11_backend() {
     return {
         .name = "x11",
@@ -86,10 +93,9 @@ Backend wayland_backend() {
                         [socket](std::function<void(platform::KeyId)>) {
                             if (!socket.empty())
                                 return sway_hotkey_source(socket);
-                            return unbound_hotkey_source(
-                                "no Wayland protocol lets a program see key presses; bind "
-                                "keys to \"varnok --toggle\", \"varnok --stop\" and \"varnok "
-                                "--stealth\" in the compositor's settings");
+                            return unbound_hotkey_source(bind_them_yourself(
+                                "no Wayland protocol lets a program see key presses",
+                                "the compositor's settings"));
                         },
                     .start_mouse_listener = {},
                     .screen = platform::wayland_screen_capture(),
@@ -127,9 +133,8 @@ Backend portal_backend() {
                     .hotkeys =
                         [](std::function<void(platform::KeyId)> on_key) {
                             const std::string not_here =
-                                "this desktop lets no program see key presses; bind keys to "
-                                "\"varnok --toggle\", \"varnok --stop\" and \"varnok "
-                                "--stealth\" in the desktop's keyboard settings";
+                                bind_them_yourself("this desktop lets no program see key presses",
+                                                   "the desktop's keyboard settings");
                             // GNOME before 48 offers programs no global shortcuts; its
                             // custom shortcuts run the command line (on every GNOME: they
                             // work there too, and the user sees them in Settings).

@@ -157,9 +157,10 @@ const pw_core_events& core_events() {
     return events;
 }
 
-// Copies what the frames show of `area` into `into` (nothing shown: black); false while a
-// monitor has no frame, after a stop, or for an area not wholly inside the layout.
-bool read_area(ScreenImage& into, ScreenArea area) {
+// Copies what the frames show of `want` (the whole layout when null) into `into` (nothing
+// shown: black); false while a monitor has no frame, after a stop, or for an area not
+// wholly inside the layout.
+bool read_area(ScreenImage& into, const ScreenArea* want) {
     Screen& s = screen();
     std::lock_guard lock(s.mutex);
     if (!s.running || s.readers.empty())
@@ -177,6 +178,8 @@ bool read_area(ScreenImage& into, ScreenArea area) {
         layout_w = std::max(layout_w, r->where.x + r->frame_width);
         layout_h = std::max(layout_h, r->where.y + r->frame_height);
     }
+    const ScreenArea area =
+        want ? *want : ScreenArea{0, 0, static_cast<int>(layout_w), static_cast<int>(layout_h)};
     if (area.width <= 0 || area.height <= 0 || area.x < 0 || area.y < 0 ||
         area.x + area.width > layout_w || area.y + area.height > layout_h)
         return false;
@@ -287,22 +290,12 @@ void portal_screen_stop() {
 
 ScreenCapture portal_screen_capture() {
     return {
-        .capture =
-            [](ScreenImage& into) {
-                std::int64_t w = 0, h = 0;
-                {
-                    std::lock_guard lock(screen().mutex);
-                    for (const auto& r : screen().readers) {
-                        w = std::max(w, r->where.x + r->frame_width);
-                        h = std::max(h, r->where.y + r->frame_height);
-                    }
-                }
-                return read_area(into, {0, 0, static_cast<int>(w), static_cast<int>(h)});
-            },
-        .capture_area = read_area,
+        .capture = [](ScreenImage& into) { return read_area(into, nullptr); },
+        .capture_area = [](ScreenImage& into, ScreenArea area) { return read_area(into, &area); },
         .pixel = [](std::int64_t x, std::int64_t y) -> std::optional<Rgb> {
             thread_local ScreenImage one;
-            if (!read_area(one, {x, y, 1, 1}))
+            const ScreenArea point{x, y, 1, 1};
+            if (!read_area(one, &point))
                 return std::nullopt;
             return one.at(0, 0);
         },
