@@ -1,5 +1,6 @@
 #include "app/backends.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/paths.h"
@@ -18,6 +19,7 @@
 #include "platform/x11/x11_input.h"
 #include "platform/x11/x11_listener.h"
 #include "platform/x11/x11_mouse_listener.h"
+#include "storage/restore_token.h"
 
 namespace varnok {
 namespace {
@@ -108,6 +110,30 @@ Backend wayland_backend() {
     };
 }
 
+// The desktop's token for restoring the remote control session, in the user's
+// configuration folder; a file that is not safely ours is ignored with one line.
+platform::RestoreTokens kept_restore_tokens() {
+    const std::string path =
+        restore_token_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    return {
+        .load =
+            [path] {
+                std::string warning;
+                std::string token = load_restore_token(path, warning);
+                if (!warning.empty())
+                    std::fprintf(stderr, "varnok: %s\n", warning.c_str());
+                return token;
+            },
+        .save =
+            [path](const std::string& token) {
+                std::string error;
+                if (!save_restore_token(path, token, error))
+                    std::fprintf(stderr, "varnok: cannot keep the desktop's session token: %s\n",
+                                 error.c_str());
+            },
+    };
+}
+
 // GNOME and KDE Plasma Wayland sessions: clicks through the desktop's remote desktop
 // portal, which asks the user's consent once the window is up. The window is a native
 // Wayland window; Qt's broken Wayland connection is the Wayland backend's entry.
@@ -153,7 +179,7 @@ Backend portal_backend() {
         .lost = nullptr,
         .connect =
             [](std::function<void(const std::string&)> ready) {
-                platform::portal_open_session(ready, ready);
+                platform::portal_open_session(ready, ready, kept_restore_tokens());
             },
     };
 }

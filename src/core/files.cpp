@@ -177,8 +177,8 @@ bool write_in_place(const std::string& path, const std::string& content, std::st
 
 } // namespace
 
-bool write_file_atomically(const std::string& path, const std::string& content,
-                           std::string& error) {
+bool write_file_atomically(const std::string& path, const std::string& content, std::string& error,
+                           FileAccess file_access) {
     auto target = follow_links(path, error);
     if (!target)
         return false;
@@ -189,13 +189,15 @@ bool write_file_atomically(const std::string& path, const std::string& content,
     int fd = mkstemp(tmp.data());
     if (fd < 0) {
         std::string why = errno_text();
-        if (exists && access(target->c_str(), W_OK) == 0)
+        if (file_access == FileAccess::as_before && exists && access(target->c_str(), W_OK) == 0)
             return write_in_place(*target, content, error);
         error = "cannot create a temporary file in " + dir + ": " + why;
         return false;
     }
     // The new file keeps the old one's permissions; a new file gets the usual ones.
-    if (exists) {
+    if (file_access == FileAccess::owner_only) {
+        fchmod(fd, 0600);
+    } else if (exists) {
         fchmod(fd, old.st_mode & 07777);
     } else {
         mode_t mask = umask(0);

@@ -31,7 +31,11 @@ bool folder_shared(const std::string& dir, std::string& error);
 // replaced and the link stays. An existing file keeps its permissions. Where no temporary file can
 // be made but the file itself is writable, it is written in place. On any failure the reason is
 // returned in `error`, and (but for a failed write in place) the old file is left as it was.
-bool write_file_atomically(const std::string& path, const std::string& content, std::string& error);
+// With `FileAccess::owner_only` the file is made readable by its owner alone (mode 0600)
+// whatever it was before, and never written in place.
+enum class FileAccess { as_before, owner_only };
+bool write_file_atomically(const std::string& path, const std::string& content, std::string& error,
+                           FileAccess access = FileAccess::as_before);
 
 // Makes the folder `dir` and any missing folder above it, each with mode 0700; true when
 // it is (now) a folder. A file or a dangling link in its place is not replaced: false,

@@ -84,6 +84,23 @@ TEST(safe_write, an_existing_file_keeps_its_permissions) {
     EXPECT_EQ(d.read("Varnok.ini"), "new");
 }
 
+TEST(safe_write, an_owner_only_file_is_0600_whether_new_or_open_before) {
+    TempDir d;
+    d.write("open", "old");
+    ASSERT_EQ(chmod(d.file("open").c_str(), 0644), 0);
+    const mode_t mask = umask(0);
+    for (const char* name : {"new", "open"}) {
+        std::string error;
+        ASSERT_TRUE(write_file_atomically(d.file(name), "secret", error, FileAccess::owner_only))
+            << error;
+        struct stat st {};
+        ASSERT_EQ(stat(d.file(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+        EXPECT_EQ(d.read(name), "secret");
+    }
+    umask(mask);
+}
+
 // Needs a user for whom permissions count: CTest runs it as "nobody" when it runs as root.
 TEST(safe_write_as_user, writable_file_in_a_folder_we_cannot_write_is_saved_in_place) {
     if (geteuid() == 0)

@@ -75,10 +75,10 @@ Session& session() {
     return *s;
 }
 
-std::atomic<unsigned> tokens{0};
+std::atomic<unsigned> tokens_made{0};
 
 QString next_token() {
-    return QStringLiteral("varnok%1").arg(++tokens);
+    return QStringLiteral("varnok%1").arg(++tokens_made);
 }
 
 // A value the portal sends as a structure of two integers (a stream's position or size).
@@ -496,10 +496,42 @@ bool portal_session_open() {
     return !session().handle.isEmpty();
 }
 
-void portal_open_session(std::function<void(const std::string&)> done,
-                         std::function<void(const std::string&)> closed) {
+namespace {
+
+// The portal's remote desktop version, read without blocking; 0 when it cannot be read.
+void read_remote_version(std::function<void(uint)> then) {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        desktop_service, desktop_path, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get.setArguments({remote_iface, QStringLiteral("version")});
+    auto* watcher =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get, call_deadline_ms));
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, [watcher, then](QDBusPendingCallWatcher*) {
+            watcher->deleteLater();
+            const QDBusMessage reply = watcher->reply();
+            uint version = 0;
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                version = qdbus_cast<QDBusVariant>(reply.arguments()[0]).variant().toUInt();
+            then(version);
+        });
+}
+
+// Sessions that persist until the user revokes them (the portal's persist mode 2).
+constexpr uint persist_until_revoked = 2;
+
+void open_session(uint version, std::function<void(const std::string&)> done,
+                  std::function<void(const std::string&)> closed, RestoreTokens tokens) {
     auto fail = [done](const std::string& why) { done(why); };
     const int deadline = call_deadline_ms;
+    const bool restorable = version >= 2;
+    QVariantMap device_options{{QStringLiteral("types"), QVariant::fromValue(uint(3))}};
+    if (restorable) {
+        device_options.insert(QStringLiteral("persist_mode"),
+                              QVariant::fromValue(persist_until_revoked));
+        if (const std::string token = tokens.load(); !token.empty())
+            device_options.insert(QStringLiteral("restore_token"), QString::fromStdString(token));
+    }
     request(
         remote_iface, QStringLiteral("CreateSession"), {},
         {{QStringLiteral("session_handle_token"), next_token()}}, deadline,
@@ -511,8 +543,7 @@ void portal_open_session(std::function<void(const std::string&)> done,
                 return fail("the desktop made a session without a name");
             const QVariant at = QVariant::fromValue(QDBusObjectPath(handle));
             request(
-                remote_iface, QStringLiteral("SelectDevices"), {at},
-                {{QStringLiteral("types"), QVariant::fromValue(uint(3))}}, deadline,
+                remote_iface, QStringLiteral("SelectDevices"), {at}, device_options, deadline,
                 [=](uint code2, const QVariantMap&) {
                     if (std::string p = response_problem(code2, "the keyboard and pointer");
                         !p.empty())
@@ -536,14 +567,26 @@ void portal_open_session(std::function<void(const std::string&)> done,
                                     // interaction off) cannot click.
                                     const uint devices =
                                         started.value(QStringLiteral("devices")).toUInt();
+                                    // A session that cannot click is not restored.
                                     if ((devices & 2) == 0) {
+                                        if (restorable)
+                                            tokens.save({});
                                         close_session(handle);
                                         return fail(portal_permission_needed);
                                     }
                                     std::vector<PortalStream> streams =
                                         read_streams(started.value(QStringLiteral("streams")));
-                                    if (std::string p = streams_problem(streams); !p.empty())
+                                    if (std::string p = streams_problem(streams); !p.empty()) {
+                                        if (restorable)
+                                            tokens.save({});
+                                        close_session(handle);
                                         return fail(p);
+                                    }
+                                    // Each token serves once: the new one replaces it.
+                                    if (restorable)
+                                        tokens.save(started.value(QStringLiteral("restore_token"))
+                                                        .toString()
+                                                        .toStdString());
                                     start_reading_the_screen(handle, streams);
                                     {
                                         std::lock_guard lock(session().mutex);
@@ -565,6 +608,13 @@ void portal_open_session(std::function<void(const std::string&)> done,
                 fail);
         },
         fail);
+}
+
+} // namespace
+
+void portal_open_session(std::function<void(const std::string&)> done,
+                         std::function<void(const std::string&)> closed, RestoreTokens tokens) {
+    read_remote_version([=](uint version) { open_session(version, done, closed, tokens); });
 }
 
 Mouse portal_mouse() {

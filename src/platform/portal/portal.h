@@ -16,12 +16,22 @@ namespace varnok::platform {
 // has none. Usable before the application object exists.
 bool portal_available(std::string& why);
 
+// Where a desktop's token for restoring the session is kept between runs: `load` gives
+// the last one (empty for none), `save` replaces it (empty: forget it).
+struct RestoreTokens {
+    std::function<std::string()> load;
+    std::function<void(const std::string&)> save;
+};
+
 // Opens the session, asking the desktop's consent (a dialog on GNOME). On the UI thread
 // with its event loop running; `done` is called there once, with nothing or the reason
 // nothing can click ("Clicking needs the desktop's permission." when the user declined).
-// A session the desktop ends later calls `closed` on the UI thread with the reason.
+// A session the desktop ends later calls `closed` on the UI thread with the reason. Where
+// the portal can restore sessions (its remote desktop version 2 or later) the session is
+// asked to persist, the last token is offered, and the new one is kept in `tokens`, so
+// that the desktop asks once.
 void portal_open_session(std::function<void(const std::string& error)> done,
-                         std::function<void(const std::string& why)> closed);
+                         std::function<void(const std::string& why)> closed, RestoreTokens tokens);
 
 // Whether a session is open now.
 bool portal_session_open();
