@@ -1,8 +1,9 @@
 // What every backend promises, on a real display server: an area captured alone holds
 // the same pixels as that part of a whole capture, and areas not wholly on the screen are
-// refused; a pixel read alone is the whole capture's; a click lands at its point, with
-// the button asked for; positions past the screen, set or reached by a move, are clamped
-// to its edge as a client sees them. Runs inside a session, with the session's click
+// refused; a pixel read alone is the whole capture's; a capture a moment after a change
+// shows it (also a change right after one no capture saw, and after a pause); a click lands at its
+// point, with the button asked for; positions past the screen, set or reached by a move, are
+// clamped to its edge as a client sees them. Runs inside a session, with the session's click
 // counter (a window over the whole screen that prints "press <button> <x> <y>"):
 //   xsession.sh --no-wm -- backend_contract x11 click_counter
 //   swaysession.sh -- backend_contract wayland wl_counter
@@ -13,9 +14,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -81,13 +84,16 @@ struct Counter {
         out = fds[0];
         return spawned == 0;
     }
-    ~Counter() {
+    ~Counter() { stop(); }
+    void stop() {
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
         if (out >= 0)
             close(out);
+        pid = out = -1;
+        buffered.clear();
     }
 
     // The next line that starts with `prefix`, within `seconds`.
@@ -163,6 +169,42 @@ bool stripes_shown(const ScreenCapture& screen, ScreenImage& whole) {
         usleep(100 * 1000);
     }
     return false;
+}
+
+// Whether one capture of the corner shows the picture.
+bool corner_shows_stripes(const ScreenCapture& screen) {
+    ScreenImage corner;
+    if (!screen.capture_area(corner, {.x = 0, .y = 0, .width = kStripesW, .height = kStripesH}))
+        return false;
+    for (int x = 0; x < kStripesW; x += 13)
+        if (corner.at(x, 0) != stripe(x, 0) ||
+            corner.at(x, kStripesH - 7) != stripe(x, kStripesH - 7))
+            return false;
+    return true;
+}
+
+// A capture follows the screen: a moment after a change, one capture shows it, also when
+// the change came right after another that no capture saw, and after a pause in capturing.
+int check_changes(const ScreenCapture& screen, const std::function<bool()>& show,
+                  const std::function<void()>& hide) {
+    const useconds_t moment = 300 * 1000;
+    hide();
+    if (!show())
+        return fail("the picture could not be shown again");
+    usleep(moment);
+    if (!corner_shows_stripes(screen))
+        return fail("a capture missed a change drawn right after another");
+    usleep(1500 * 1000);
+    hide();
+    usleep(moment);
+    if (corner_shows_stripes(screen))
+        return fail("a capture after a pause still showed what was gone");
+    if (!show())
+        return fail("the picture could not be shown again");
+    usleep(moment);
+    if (!corner_shows_stripes(screen))
+        return fail("a capture missed the picture shown again");
+    return 0;
 }
 
 std::string area_text(const ScreenArea& a) {
@@ -299,6 +341,7 @@ int main(int argc, char** argv) {
     ScreenImage whole;
     Counter counter;
     Display* stripes = nullptr;
+    std::string ppm;
     if (backend == "x11") {
         stripes = show_stripes_x11();
         if (!stripes)
@@ -307,19 +350,35 @@ int main(int argc, char** argv) {
         char dir[] = "/tmp/backend-contract-XXXXXX";
         if (!mkdtemp(dir))
             return fail("no folder for the picture");
-        const std::string ppm = std::string(dir) + "/stripes.ppm";
+        ppm = std::string(dir) + "/stripes.ppm";
         if (!write_stripes_ppm(ppm) || !counter.start({counter_bin, "--picture", ppm, "0", "0"}) ||
             !counter.next("ready ", 10))
             return fail("the counter did not start");
-        unlink(ppm.c_str());
-        rmdir(dir);
     }
     if (!stripes_shown(screen, whole))
         return fail("the picture never showed in a whole capture");
     if (const int status = check_screen(screen, whole))
         return status;
-    if (stripes)
-        XCloseDisplay(stripes);
+    int changes = 0;
+    if (stripes) {
+        changes = check_changes(
+            screen, [&] { return (stripes = show_stripes_x11()) != nullptr; },
+            [&] { XCloseDisplay(std::exchange(stripes, nullptr)); });
+        if (stripes)
+            XCloseDisplay(stripes);
+    } else {
+        changes = check_changes(
+            screen,
+            [&] {
+                return counter.start({counter_bin, "--picture", ppm, "0", "0"}) &&
+                       counter.next("ready ", 10);
+            },
+            [&] { counter.stop(); });
+        unlink(ppm.c_str());
+        rmdir(ppm.substr(0, ppm.rfind('/')).c_str());
+    }
+    if (changes)
+        return changes;
 
     // Clicks, over a counter that covers the whole screen.
     if (backend == "x11" && (!counter.start({counter_bin, "0", "0", std::to_string(whole.width),

@@ -7,39 +7,133 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <utility>
 
 namespace varnok::platform {
 namespace {
 
 constexpr int kCaptureTimeoutMs = 5000;
 constexpr std::uint32_t kFlagYInvert = 1;
+// How long after a check the compositor is kept copying each change: checks in a run come
+// far more often; once they stop, the copies stop too.
+constexpr std::int64_t kKeepCopyingUs = 1'000'000;
 
-struct Frame {
-    std::uint32_t format = 0, width = 0, height = 0, stride = 0, flags = 0;
-    bool have_shm = false, described = false, ready = false, failed = false;
+// The compositor stamps copies with this clock.
+std::int64_t now_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+bool red_first(std::uint32_t format) {
+    return format == WL_SHM_FORMAT_XBGR8888 || format == WL_SHM_FORMAT_ABGR8888;
+}
+
+bool readable(std::uint32_t format) {
+    return format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888 ||
+           red_first(format);
+}
+
+} // namespace
+
+// An output's copies: two buffers, the front one holding the newest picture, which checks
+// read, and the back one the compositor copies the next into. While checks are made, a
+// copy is always asked for, to be made when the output changes next ("with damage"), so
+// that a check need not wait for the compositor: while that copy waits, the front picture
+// is the screen as it is, or at most one frame old. That holds only when the copy was
+// asked for before the compositor could draw another frame after the front one was
+// copied (a change drawn in between would not be copied until the next change): a copy
+// asked for later is made at once, and the check waits for it.
+struct OutputCopies {
+    WaylandConnection* c = nullptr;
+    WaylandOutput* o = nullptr;
+    ShmPool pool;
+    wl_buffer* buffers[2] = {nullptr, nullptr};
+    std::uint32_t format = 0, width = 0, height = 0, stride = 0; // the buffers'
+    int front = -1; // the buffer with the newest picture; -1 while there is none
+    std::uint32_t front_flags = 0;
+    std::int64_t front_copied_us = 0; // when the compositor copied it (its clock)
+    unsigned pictures = 0;            // pictures taken so far
+    // The copy asked for: its frame, what the compositor offered for it, its flags, and
+    // whether it waits for a change.
+    zwlr_screencopy_frame_v1* frame = nullptr;
+    std::uint32_t offered_format = 0, offered_width = 0, offered_height = 0, offered_stride = 0;
+    std::uint32_t frame_flags = 0;
+    bool now = false;      // copy at the next frame, change or not
+    bool sent = false;     // the copy itself is asked for (after the buffer is known)
+    bool refused = false;  // the compositor will not copy the output (it is disabled)
+    bool unusable = false; // a buffer of its kind cannot be made or read
+    std::int64_t copying_until_us = 0;
 };
 
-void on_buffer(void* data, zwlr_screencopy_frame_v1*, std::uint32_t format, std::uint32_t w,
-               std::uint32_t h, std::uint32_t stride) {
-    auto* f = static_cast<Frame*>(data);
-    f->format = format, f->width = w, f->height = h, f->stride = stride;
-    f->have_shm = true;
+void free_output_copies(OutputCopies* k) {
+    if (!k)
+        return;
+    if (k->frame)
+        zwlr_screencopy_frame_v1_destroy(k->frame);
+    for (wl_buffer* b : k->buffers)
+        if (b)
+            wl_buffer_destroy(b);
+    release_pool(k->pool);
+    delete k;
 }
+
+namespace {
+
+void ask_for_copy(OutputCopies& k, bool now);
+
+void end_frame(OutputCopies& k) {
+    zwlr_screencopy_frame_v1_destroy(k.frame);
+    k.frame = nullptr;
+}
+
+void on_buffer(void* data, zwlr_screencopy_frame_v1* frame, std::uint32_t format, std::uint32_t w,
+               std::uint32_t h, std::uint32_t stride);
+void on_buffer_done(void* data, zwlr_screencopy_frame_v1*);
+
 void on_flags(void* data, zwlr_screencopy_frame_v1*, std::uint32_t flags) {
-    static_cast<Frame*>(data)->flags = flags;
+    static_cast<OutputCopies*>(data)->frame_flags = flags;
 }
-void on_ready(void* data, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t) {
-    static_cast<Frame*>(data)->ready = true;
+
+// The shortest time between two of the output's frames, in microseconds (a margin below
+// its refresh period; 60 Hz when it is not said).
+std::int64_t frame_gap_us(const WaylandOutput& o) {
+    const std::int64_t mhz = o.refresh_mhz > 0 ? o.refresh_mhz : 60'000;
+    return 1'000'000'000 / mhz * 9 / 10;
 }
+
+// A copy is made: its buffer becomes the front one, and while checks are made the next is
+// asked for.
+void on_ready(void* data, zwlr_screencopy_frame_v1*, std::uint32_t sec_hi, std::uint32_t sec_lo,
+              std::uint32_t nsec) {
+    auto& k = *static_cast<OutputCopies*>(data);
+    k.front = k.front == 0 ? 1 : 0;
+    k.front_flags = k.frame_flags;
+    k.front_copied_us =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(sec_hi) << 32) | sec_lo) * 1'000'000 +
+        nsec / 1000;
+    ++k.pictures;
+    end_frame(k);
+    if (now_us() < k.copying_until_us)
+        ask_for_copy(k, false);
+}
+
 void on_failed(void* data, zwlr_screencopy_frame_v1*) {
-    static_cast<Frame*>(data)->failed = true;
+    auto& k = *static_cast<OutputCopies*>(data);
+    // A copy that waited for a change may fail because the output changed (its size, say):
+    // the next check asks for one at once. Only that one failing says the output cannot
+    // be copied.
+    if (k.now)
+        k.refused = true;
+    else
+        k.front = -1;
+    end_frame(k);
 }
+
 void on_damage(void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t,
                std::uint32_t) {}
 void on_dmabuf(void*, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t, std::uint32_t) {}
-void on_buffer_done(void* data, zwlr_screencopy_frame_v1*) {
-    static_cast<Frame*>(data)->described = true;
-}
 
 const zwlr_screencopy_frame_v1_listener kFrameListener = {
     .buffer = on_buffer,
@@ -51,13 +145,63 @@ const zwlr_screencopy_frame_v1_listener kFrameListener = {
     .buffer_done = on_buffer_done,
 };
 
-bool red_first(std::uint32_t format) {
-    return format == WL_SHM_FORMAT_XBGR8888 || format == WL_SHM_FORMAT_ABGR8888;
+void ask_for_copy(OutputCopies& k, bool now) {
+    k.now = now;
+    k.sent = false;
+    k.offered_format = k.offered_width = k.offered_height = k.offered_stride = 0;
+    k.frame_flags = 0;
+    k.frame = zwlr_screencopy_manager_v1_capture_output(k.c->screencopy, 0, k.o->output);
+    zwlr_screencopy_frame_v1_add_listener(k.frame, &kFrameListener, &k);
 }
 
-bool readable(std::uint32_t format) {
-    return format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888 ||
-           red_first(format);
+// The compositor has said what buffer the copy takes: it is made (both buffers anew when
+// the output's size or format changed) and the copy asked for into the back one.
+void on_buffer_done(void* data, zwlr_screencopy_frame_v1*) {
+    auto& k = *static_cast<OutputCopies*>(data);
+    const std::uint32_t f = k.offered_format, w = k.offered_width, h = k.offered_height,
+                        stride = k.offered_stride;
+    if (!readable(f) || w == 0 || h == 0 || stride < w * 4) {
+        k.unusable = true;
+        return end_frame(k);
+    }
+    if (f != k.format || w != k.width || h != k.height || stride != k.stride) {
+        for (wl_buffer*& b : k.buffers)
+            if (b)
+                wl_buffer_destroy(std::exchange(b, nullptr));
+        k.front = -1;
+        const std::size_t one = static_cast<std::size_t>(stride) * h;
+        if (!ensure_pool(*k.c, k.pool, 2 * one)) {
+            k.unusable = true;
+            return end_frame(k);
+        }
+        for (int i = 0; i < 2; ++i)
+            k.buffers[i] = wl_shm_pool_create_buffer(
+                k.pool.pool, static_cast<std::int32_t>(i * one), static_cast<std::int32_t>(w),
+                static_cast<std::int32_t>(h), static_cast<std::int32_t>(stride), f);
+        k.format = f, k.width = w, k.height = h, k.stride = stride;
+    }
+    wl_buffer* back = k.buffers[k.front == 0 ? 1 : 0];
+    // Waiting for a change needs a picture to change from, and must start before the
+    // compositor can have drawn another frame since that picture.
+    const std::int64_t since = now_us() - k.front_copied_us;
+    if (k.front < 0 || since < -frame_gap_us(*k.o) || since > frame_gap_us(*k.o))
+        k.now = true;
+    if (k.now)
+        zwlr_screencopy_frame_v1_copy(k.frame, back);
+    else
+        zwlr_screencopy_frame_v1_copy_with_damage(k.frame, back);
+    // It leaves now, not with this thread's next request.
+    wl_display_flush(k.c->display);
+    k.sent = true;
+}
+
+void on_buffer(void* data, zwlr_screencopy_frame_v1* frame, std::uint32_t format, std::uint32_t w,
+               std::uint32_t h, std::uint32_t stride) {
+    auto& k = *static_cast<OutputCopies*>(data);
+    k.offered_format = format, k.offered_width = w, k.offered_height = h, k.offered_stride = stride;
+    // Before version 3 no "buffer done" follows.
+    if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(frame)) < 3)
+        on_buffer_done(data, frame);
 }
 
 struct Rect {
@@ -74,65 +218,84 @@ Rect intersect(Rect a, Rect b) {
 
 enum class CopyResult { copied, refused, failed };
 
-// Copies the part `part` (box coordinates) of output `o` into `into`, whose (0, 0) is the
-// box point `origin`. "refused": the compositor said the copy failed.
-CopyResult copy_part(WaylandConnection& c, const WaylandOutput& o, Rect out_rect, Rect part,
-                     Point origin, ScreenImage& into) {
-    Frame f;
-    zwlr_screencopy_frame_v1* frame = zwlr_screencopy_manager_v1_capture_output_region(
-        c.screencopy, 0, o.output, static_cast<std::int32_t>(part.x - out_rect.x),
-        static_cast<std::int32_t>(part.y - out_rect.y), static_cast<std::int32_t>(part.w),
-        static_cast<std::int32_t>(part.h));
-    zwlr_screencopy_frame_v1_add_listener(frame, &kFrameListener, &f);
-    bool ok = wayland_dispatch_until(
-                  c, [&] { return f.described || f.failed; }, kCaptureTimeoutMs) &&
-              !f.failed && f.have_shm && readable(f.format) && f.width > 0 && f.height > 0 &&
-              f.stride >= f.width * 4;
-    wl_buffer* buffer = nullptr;
-    const std::size_t bytes = static_cast<std::size_t>(f.stride) * f.height;
-    if (ok && ensure_pool(c, bytes)) {
-        buffer = wl_shm_pool_create_buffer(
-            c.capture_pool.pool, 0, static_cast<std::int32_t>(f.width),
-            static_cast<std::int32_t>(f.height), static_cast<std::int32_t>(f.stride), f.format);
-        zwlr_screencopy_frame_v1_copy(frame, buffer);
-        ok = wayland_dispatch_until(
-                 c, [&] { return f.ready || f.failed; }, kCaptureTimeoutMs) &&
-             f.ready;
-    } else {
-        ok = false;
+// The newest picture of output `o`: at hand while the compositor is kept copying each
+// change; else (the first check, or the first after a pause) one copy is waited for.
+CopyResult newest_picture(WaylandConnection& c, WaylandOutput& o, OutputCopies*& picture) {
+    if (!o.copies) {
+        o.copies.reset(new OutputCopies);
+        o.copies->c = &c;
+        o.copies->o = &o;
     }
-    if (ok) {
-        // The copy is in the output's pixels; the layout may count fewer (a scaled output).
-        const bool same = f.width == part.w && f.height == part.h;
-        const bool swap = red_first(f.format);
-        const bool flip = f.flags & kFlagYInvert;
-        for (std::int64_t y = 0; y < part.h; ++y) {
-            std::int64_t sy = same ? y : y * f.height / part.h;
-            if (flip)
-                sy = f.height - 1 - sy;
-            const std::uint8_t* src = c.capture_pool.data + static_cast<std::size_t>(sy) * f.stride;
-            std::uint8_t* dst = into.bgrx.data() +
-                                static_cast<std::size_t>(part.y - origin.y + y) * into.stride +
-                                static_cast<std::size_t>(part.x - origin.x) * 4;
-            if (same && !swap) {
-                std::memcpy(dst, src, static_cast<std::size_t>(part.w) * 4);
-                continue;
-            }
-            for (std::int64_t x = 0; x < part.w; ++x) {
-                const std::int64_t sx = same ? x : x * f.width / part.w;
-                const std::uint8_t* s = src + sx * 4;
-                std::uint8_t* d = dst + x * 4;
-                d[0] = swap ? s[2] : s[0];
-                d[1] = s[1];
-                d[2] = swap ? s[0] : s[2];
-                d[3] = 0;
-            }
+    OutputCopies& k = *o.copies;
+    k.copying_until_us = now_us() + kKeepCopyingUs;
+    k.refused = k.unusable = false;
+    // The next copy is sent once its buffer is known (a round trip).
+    auto send_next = [&] {
+        return wayland_dispatch_until(
+            c, [&] { return !k.frame || k.sent || k.unusable; }, kCaptureTimeoutMs);
+    };
+    if (!send_next())
+        return CopyResult::failed;
+    // A picture is the screen as it is while a copy waits for the next change.
+    if (k.front < 0 || !k.frame || k.now) {
+        if (!k.frame)
+            ask_for_copy(k, true);
+        const unsigned before = k.pictures;
+        if (!wayland_dispatch_until(
+                c, [&] { return k.pictures != before || k.refused || k.unusable; },
+                kCaptureTimeoutMs) ||
+            k.unusable)
+            return CopyResult::failed;
+        if (k.refused)
+            return CopyResult::refused;
+        if (!send_next())
+            return CopyResult::failed;
+    }
+    if (k.unusable)
+        return CopyResult::failed;
+    picture = &k;
+    return CopyResult::copied;
+}
+
+// Copies the part `part` (box coordinates) of output `o`, at `out_rect` in the box, into
+// `into`, whose (0, 0) is the box point `origin`.
+CopyResult copy_part(WaylandConnection& c, WaylandOutput& o, Rect out_rect, Rect part, Point origin,
+                     ScreenImage& into) {
+    OutputCopies* k = nullptr;
+    if (const CopyResult r = newest_picture(c, o, k); r != CopyResult::copied)
+        return r;
+    const std::uint8_t* pixels =
+        k->pool.data + static_cast<std::size_t>(k->front) * k->stride * k->height;
+    // The picture is in the output's pixels; the layout may count fewer (a scaled output).
+    const std::int64_t pw = k->width, ph = k->height;
+    const bool same = pw == out_rect.w && ph == out_rect.h;
+    const bool swap = red_first(k->format);
+    const bool flip = k->front_flags & kFlagYInvert;
+    for (std::int64_t y = 0; y < part.h; ++y) {
+        const std::int64_t ly = part.y - out_rect.y + y;
+        std::int64_t sy = same ? ly : ly * ph / out_rect.h;
+        if (flip)
+            sy = ph - 1 - sy;
+        const std::uint8_t* src = pixels + static_cast<std::size_t>(sy) * k->stride;
+        std::uint8_t* dst = into.bgrx.data() +
+                            static_cast<std::size_t>(part.y - origin.y + y) * into.stride +
+                            static_cast<std::size_t>(part.x - origin.x) * 4;
+        const std::int64_t lx0 = part.x - out_rect.x;
+        if (same && !swap) {
+            std::memcpy(dst, src + lx0 * 4, static_cast<std::size_t>(part.w) * 4);
+            continue;
+        }
+        for (std::int64_t x = 0; x < part.w; ++x) {
+            const std::int64_t sx = same ? lx0 + x : (lx0 + x) * pw / out_rect.w;
+            const std::uint8_t* s = src + sx * 4;
+            std::uint8_t* d = dst + x * 4;
+            d[0] = swap ? s[2] : s[0];
+            d[1] = s[1];
+            d[2] = swap ? s[0] : s[2];
+            d[3] = 0;
         }
     }
-    if (buffer)
-        wl_buffer_destroy(buffer);
-    zwlr_screencopy_frame_v1_destroy(frame);
-    return ok ? CopyResult::copied : f.failed ? CopyResult::refused : CopyResult::failed;
+    return CopyResult::copied;
 }
 
 // The box area `want` into `into`; false when the compositor cannot be reached, the area

@@ -60,11 +60,12 @@ void on_output_geometry(void* data, wl_output*, std::int32_t x, std::int32_t y, 
 }
 
 void on_output_mode(void* data, wl_output*, std::uint32_t flags, std::int32_t w, std::int32_t h,
-                    std::int32_t) {
+                    std::int32_t refresh) {
     auto* o = static_cast<WaylandOutput*>(data);
     if (flags & WL_OUTPUT_MODE_CURRENT) {
         o->mode_width = w;
         o->mode_height = h;
+        o->refresh_mhz = refresh;
     }
 }
 
@@ -125,6 +126,7 @@ void on_global(void* data, wl_registry* registry, std::uint32_t name, const char
 }
 
 void free_output(WaylandOutput& o) {
+    o.copies.reset();
     if (o.xdg)
         zxdg_output_v1_destroy(o.xdg);
     if (o.output)
@@ -183,22 +185,11 @@ std::unique_ptr<WaylandConnection> connect(std::string& error) {
     return c;
 }
 
-void release_pool(ShmPool& p) {
-    if (p.pool)
-        wl_shm_pool_destroy(p.pool);
-    if (p.data)
-        munmap(p.data, p.size);
-    if (p.fd >= 0)
-        close(p.fd);
-    p = {};
-}
-
 } // namespace
 
 WaylandConnection::~WaylandConnection() {
     if (!display)
         return;
-    release_pool(capture_pool);
     for (auto& o : outputs)
         free_output(*o);
     if (pointer)
@@ -361,8 +352,17 @@ LayoutBox layout_box(const WaylandConnection& c) {
     return {.x = x0, .y = y0, .width = x1 - x0, .height = y1 - y0};
 }
 
-bool ensure_pool(WaylandConnection& c, std::size_t need) {
-    ShmPool& p = c.capture_pool;
+void release_pool(ShmPool& p) {
+    if (p.pool)
+        wl_shm_pool_destroy(p.pool);
+    if (p.data)
+        munmap(p.data, p.size);
+    if (p.fd >= 0)
+        close(p.fd);
+    p = {};
+}
+
+bool ensure_pool(WaylandConnection& c, ShmPool& p, std::size_t need) {
     if (p.pool && p.size >= need)
         return true;
     release_pool(p);
