@@ -26,22 +26,13 @@
 #include "engine/template.h"
 #include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_input.h"
+#include "timing.h"
 
 using namespace varnok;
+using bench::report;
+using bench::time_ms;
 
 namespace {
-
-void report(const char* what, std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-44s median %8.2f ms   p90 %8.2f ms\n", what, ms[ms.size() / 2],
-                ms[ms.size() * 9 / 10]);
-}
-
-double time_ms(const std::function<void()>& f) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 long peak_rss_kb() {
     rusage u{};
