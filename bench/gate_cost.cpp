@@ -24,6 +24,7 @@
 #include "engine/matcher_module.h"
 #include "engine/matcher_probe.h"
 #include "engine/template.h"
+#include "gate_checks.h"
 #include "platform/x11/x11_capture.h"
 #include "platform/x11/x11_input.h"
 #include "timing.h"
@@ -82,23 +83,8 @@ int main(int argc, char** argv) {
     platform::ScreenImage probe;
     g.seams.screen.capture(probe);
     std::printf("screen %dx%d\n", probe.width, probe.height);
-    for (auto [w, h] : {std::pair{24, 24}, std::pair{64, 64}, std::pair{200, 150}}) {
-        cv::Mat noise(h, w, CV_8UC3);
-        cv::randu(noise, 0, 256);
-        std::string path = std::string(dir) + "/t" + std::to_string(w) + ".png";
-        cv::imwrite(path, noise);
-        ClickerSettings s;
-        s.image_condition_enabled = true;
-        s.template_path = path;
-        settings.replace(s);
-        std::vector<double> ms;
-        for (int i = 0; i < rounds; ++i)
-            ms.push_back(time_ms([&] { condition_gate(g); }));
-        std::string what =
-            "image check, full re-match, absent " + std::to_string(w) + "x" + std::to_string(h);
-        report(what.c_str(), ms);
-        unlink(path.c_str());
-    }
+    for (auto [w, h] : {std::pair{24, 24}, std::pair{64, 64}, std::pair{200, 150}})
+        bench::time_image_check(g, settings, dir, w, h, rounds);
     std::printf("peak memory added by the image checks: %ld MB\n",
                 (peak_rss_kb() - rss_before) / 1024);
     // A poll of a wait on an unchanged screen (the template absent): the capture, and the
@@ -151,18 +137,7 @@ int main(int argc, char** argv) {
             "wait poll, 100x100 change, absent " + std::to_string(w) + "x" + std::to_string(h);
         report(what.c_str(), ms);
     }
-    {
-        ClickerSettings s;
-        s.color_condition_enabled = true;
-        s.color_x = 100;
-        s.color_y = 100;
-        s.expected_color = {1, 2, 3};
-        settings.replace(s);
-        std::vector<double> ms;
-        for (int i = 0; i < rounds * 20; ++i)
-            ms.push_back(time_ms([&] { condition_gate(g); }));
-        report("colour check", ms);
-    }
+    bench::time_colour_check(g, settings, rounds * 20);
     rmdir(dir);
     return 0;
 }

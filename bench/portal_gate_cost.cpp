@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
-
 #include <unistd.h>
 
 #include "core/memory.h"
@@ -21,13 +18,11 @@
 #include "engine/matcher.h"
 #include "engine/matcher_module.h"
 #include "engine/matcher_probe.h"
+#include "gate_checks.h"
 #include "platform/portal/portal.h"
 #include "platform/portal/portal_screen.h"
-#include "timing.h"
 
 using namespace varnok;
-using bench::report;
-using bench::time_ms;
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 10;
@@ -71,33 +66,8 @@ int main(int argc, char** argv) {
     char dir[] = "/tmp/varnok-bench-XXXXXX";
     if (!mkdtemp(dir))
         return 1;
-    {
-        cv::Mat noise(64, 64, CV_8UC3);
-        cv::randu(noise, 0, 256);
-        const std::string path = std::string(dir) + "/t64.png";
-        cv::imwrite(path, noise);
-        ClickerSettings s;
-        s.image_condition_enabled = true;
-        s.template_path = path;
-        settings.replace(s);
-        std::vector<double> ms;
-        for (int i = 0; i < rounds; ++i)
-            ms.push_back(time_ms([&] { condition_gate(g); }));
-        report("image check, full re-match, absent 64x64", ms);
-        unlink(path.c_str());
-    }
+    bench::time_image_check(g, settings, dir, 64, 64, rounds);
     rmdir(dir);
-    {
-        ClickerSettings s;
-        s.color_condition_enabled = true;
-        s.color_x = 100;
-        s.color_y = 100;
-        s.expected_color = {1, 2, 3};
-        settings.replace(s);
-        std::vector<double> ms;
-        for (int i = 0; i < rounds * 20; ++i)
-            ms.push_back(time_ms([&] { condition_gate(g); }));
-        report("colour check", ms);
-    }
+    bench::time_colour_check(g, settings, rounds * 20);
     return 0;
 }
