@@ -7,7 +7,8 @@
 # every press it counts at that exact point, a run at the pointer with jitter moves it by
 # at most 3 pixels a click; on GNOME, the colour and image conditions read the screen
 # (KDE's virtual screen sends frames of black only here); on KDE, F6 and F7 as the
-# desktop's global shortcuts start and stop a run; --quit ends the program.
+# desktop's global shortcuts start and stop a run; --quit ends the program; on GNOME, a
+# session the desktop ends during a run (through a portal of the test's own) stops it.
 # Usage (inside portalsession.sh): test_portal.sh VARNOK WL_COUNTER
 set -u
 source "$(dirname "$0")/wait_for.sh"
@@ -202,4 +203,39 @@ if [ "$SESSION_DESKTOP" = gnome ]; then
   [ "$(gsettings get "$one_schema:$own" command)" = "'touch own'" ] || fail "the user's shortcut changed"
 fi
 grep -v "global hotkeys are off" "$ERR" | grep -q . && fail "unexpected error output"
+
+# 8. The session ended by the desktop during a run (as when the user stops it in the
+# shell, which a headless GNOME cannot do): the run stops, one line says why, nothing
+# more is sent. The program talks here to a portal of the test's own on a bus of its
+# own, which ends the session when told.
+if [ "$SESSION_DESKTOP" = gnome ]; then
+  bus_out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "no bus of our own"
+  fake_bus=$(sed -n 1p <<<"$bus_out")
+  PIDS+=("$(sed -n 2p <<<"$bus_out")")
+  FAKE_OUT=$SESSION_WORK/fake.out
+  mkfifo "$SESSION_WORK/fake.ctl"
+  DBUS_SESSION_BUS_ADDRESS=$fake_bus "$(dirname "$counter")/fake_portal_service" \
+    <"$SESSION_WORK/fake.ctl" >"$FAKE_OUT" 2>&1 &
+  PIDS+=($!)
+  exec 4>"$SESSION_WORK/fake.ctl"
+  wait_for 10 grep -q '^ready' "$FAKE_OUT" || fail "the test's portal did not start"
+  : >"$ERR"
+  DBUS_SESSION_BUS_ADDRESS=$fake_bus XDG_CURRENT_DESKTOP= "$BIN/varnok" >/dev/null 2>"$ERR" &
+  VARNOK_PID=$!
+  PIDS+=("$VARNOK_PID")
+  wait_for 20 varnok --status >/dev/null 2>&1 || fail "the program does not answer (test's portal)"
+  wait_for 10 grep -q '^call Start' "$FAKE_OUT" || fail "no session asked of the test's portal"
+  varnok --profile fixed >/dev/null || fail "profile not loaded"
+  varnok --toggle >/dev/null || fail "--toggle refused"
+  wait_for 10 grep -q '^call NotifyPointerButton 272 0' "$FAKE_OUT" || fail "no click reached the test's portal"
+  echo close >&4
+  wait_for 10 status_is Stopped || fail "the run went on after the desktop ended the session"
+  wait_for 5 grep -q "cannot click: the desktop ended remote control" "$ERR" ||
+    fail "the ended session was not said"
+  sent=$(grep -c '^call Notify' "$FAKE_OUT")
+  run_for 0.5
+  [ "$(grep -c '^call Notify' "$FAKE_OUT")" -eq "$sent" ] || fail "input sent after the session ended"
+  quit_varnok
+  exec 4>&-
+fi
 echo "$SESSION_DESKTOP portal: ok"

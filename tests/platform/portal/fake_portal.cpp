@@ -95,6 +95,20 @@ class Portal : public QDBusVirtualObject {
             state().calls.push_back({method, m.arguments()});
             a = state().answers;
         }
+        // Only remote desktop and screen cast are offered.
+        const QList<QVariant> in = m.arguments();
+        const QString iface =
+            m.interface() == QLatin1String("org.freedesktop.DBus.Properties") && !in.isEmpty()
+                ? in[0].toString()
+                : m.interface();
+        if (iface != QLatin1String("org.freedesktop.portal.RemoteDesktop") &&
+            iface != QLatin1String("org.freedesktop.portal.ScreenCast") &&
+            iface != QLatin1String("org.freedesktop.portal.Session")) {
+            bus.send(
+                m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+                                   QStringLiteral("not offered here: ") + iface));
+            return true;
+        }
         if (a.refused.count(method)) {
             bus.send(m.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.Failed"),
                                         a.refused[method]));
