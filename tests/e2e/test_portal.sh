@@ -204,27 +204,46 @@ if [ "$SESSION_DESKTOP" = gnome ]; then
 fi
 grep -v "global hotkeys are off" "$ERR" | grep -q . && fail "unexpected error output"
 
-# 8. The session ended by the desktop during a run (as when the user stops it in the
-# shell, which a headless GNOME cannot do): the run stops, one line says why, nothing
-# more is sent. The program talks here to a portal of the test's own on a bus of its
-# own, which ends the session when told.
+# 8. Against a portal of the test's own, on a bus of its own (it prints each call and
+# ends the session when told): what a headless GNOME of Debian 12 cannot show.
 if [ "$SESSION_DESKTOP" = gnome ]; then
   bus_out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "no bus of our own"
   fake_bus=$(sed -n 1p <<<"$bus_out")
   PIDS+=("$(sed -n 2p <<<"$bus_out")")
   FAKE_OUT=$SESSION_WORK/fake.out
-  mkfifo "$SESSION_WORK/fake.ctl"
-  DBUS_SESSION_BUS_ADDRESS=$fake_bus "$(dirname "$counter")/fake_portal_service" \
-    <"$SESSION_WORK/fake.ctl" >"$FAKE_OUT" 2>&1 &
-  PIDS+=($!)
-  exec 4>"$SESSION_WORK/fake.ctl"
-  wait_for 10 grep -q '^ready' "$FAKE_OUT" || fail "the test's portal did not start"
-  : >"$ERR"
-  DBUS_SESSION_BUS_ADDRESS=$fake_bus XDG_CURRENT_DESKTOP= "$BIN/varnok" >/dev/null 2>"$ERR" &
-  VARNOK_PID=$!
-  PIDS+=("$VARNOK_PID")
-  wait_for 20 varnok --status >/dev/null 2>&1 || fail "the program does not answer (test's portal)"
-  wait_for 10 grep -q '^call Start' "$FAKE_OUT" || fail "no session asked of the test's portal"
+  CONF=$SESSION_WORK/conf
+  TOKEN=$CONF/varnok/remote-desktop-token
+  # start_with_test_portal VERSION: the test's portal (remote desktop of that version) and
+  # the program talking to it, once the program has asked for its session.
+  start_with_test_portal() {
+    rm -f "$SESSION_WORK/fake.ctl"
+    mkfifo "$SESSION_WORK/fake.ctl"
+    DBUS_SESSION_BUS_ADDRESS=$fake_bus "$(dirname "$counter")/fake_portal_service" --version "$1" \
+      <"$SESSION_WORK/fake.ctl" >"$FAKE_OUT" 2>&1 &
+    FAKE_PID=$!
+    PIDS+=("$FAKE_PID")
+    exec 4>"$SESSION_WORK/fake.ctl"
+    wait_for 10 grep -q '^ready' "$FAKE_OUT" || fail "the test's portal did not start"
+    : >"$ERR"
+    DBUS_SESSION_BUS_ADDRESS=$fake_bus XDG_CURRENT_DESKTOP= XDG_CONFIG_HOME=$CONF "$BIN/varnok" \
+      >/dev/null 2>"$ERR" &
+    VARNOK_PID=$!
+    PIDS+=("$VARNOK_PID")
+    wait_for 20 varnok --status >/dev/null 2>&1 || fail "the program does not answer (test's portal)"
+    wait_for 10 grep -q '^call Start' "$FAKE_OUT" || fail "no session asked of the test's portal"
+  }
+  stop_test_portal() {
+    quit_varnok
+    exec 4>&-
+    kill "$FAKE_PID"
+    wait "$FAKE_PID" 2>/dev/null
+  }
+  devices_call() { grep '^call SelectDevices' "$FAKE_OUT"; }
+
+  # The session ended by the desktop during a run (as when the user stops it in the
+  # shell): the run stops, one line says why, nothing more is sent.
+  start_with_test_portal 1
+  devices_call | grep -q persist_mode && fail "version 1 asked to persist: $(devices_call)"
   varnok --profile fixed >/dev/null || fail "profile not loaded"
   varnok --toggle >/dev/null || fail "--toggle refused"
   wait_for 10 grep -q '^call NotifyPointerButton 272 0' "$FAKE_OUT" || fail "no click reached the test's portal"
@@ -235,7 +254,29 @@ if [ "$SESSION_DESKTOP" = gnome ]; then
   sent=$(grep -c '^call Notify' "$FAKE_OUT")
   run_for 0.5
   [ "$(grep -c '^call Notify' "$FAKE_OUT")" -eq "$sent" ] || fail "input sent after the session ended"
-  quit_varnok
-  exec 4>&-
+  stop_test_portal
+  [ -e "$TOKEN" ] && fail "a token was kept for version 1"
+
+  # Version 2: the session persists; its token is kept for the user alone and offered at
+  # the next start, then replaced by the new one; a token file others may read is ignored
+  # with one line.
+  start_with_test_portal 2
+  devices_call | grep -q ' persist_mode=2' || fail "not asked to persist: $(devices_call)"
+  devices_call | grep -q restore_token && fail "a token offered at the first start"
+  wait_for 5 test -s "$TOKEN" || fail "no token kept"
+  first=$(cat "$TOKEN")
+  [[ "$first" == token-* ]] && [ "$(stat -c %a "$TOKEN")" = 600 ] ||
+    fail "the token file: $(stat -c %a "$TOKEN") $first"
+  stop_test_portal
+  start_with_test_portal 2
+  devices_call | grep -q " restore_token=$first" || fail "the kept token not offered: $(devices_call)"
+  wait_for 5 eval '[ "$(cat "$TOKEN")" != "$first" ]' || fail "the token not replaced"
+  stop_test_portal
+  chmod 644 "$TOKEN"
+  start_with_test_portal 2
+  devices_call | grep -q restore_token && fail "a token others may read was offered"
+  [ "$(grep -c "ignoring $TOKEN: others may read" "$ERR")" -eq 1 ] || fail "the ignored token was not said"
+  wait_for 5 eval '[ "$(stat -c %a "$TOKEN")" = 600 ]' || fail "the new token is not the user's alone"
+  stop_test_portal
 fi
 echo "$SESSION_DESKTOP portal: ok"

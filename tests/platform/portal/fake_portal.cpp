@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace {
 
 struct Pair {
@@ -154,8 +156,9 @@ class Portal : public QDBusVirtualObject {
             }
             if (a.version >= 2) {
                 std::lock_guard lock(state().mutex);
+                // Unique to this service and start, as a desktop's are.
                 results.insert(QStringLiteral("restore_token"),
-                               QStringLiteral("token-%1").arg(++state().tokens));
+                               QStringLiteral("token-%1-%2").arg(getpid()).arg(++state().tokens));
             }
         }
         QDBusMessage response = QDBusMessage::createSignal(

@@ -1,8 +1,10 @@
 // The tests' portal as a program of its own, for end-to-end tests: it serves the session
 // bus it is given (DBUS_SESSION_BUS_ADDRESS), prints each call it gets as "call METHOD
-// ARGS..." on standard output, and reads commands on standard input: "close" ends the
-// open session as a desktop does when the user stops it.
+// ARGS..." on standard output (an options map as KEY=VALUE), and reads commands on
+// standard input: "close" ends the open session as a desktop does when the user stops it.
+// Usage: fake_portal_service [--version N]   (N: remote desktop's version, 1 by default)
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -22,14 +24,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     QCoreApplication app(argc, argv);
+    varnok::test::FakeAnswers answers;
+    if (argc == 3 && std::string(argv[1]) == "--version")
+        answers.version = static_cast<uint>(std::atoi(argv[2]));
+    varnok::test::fake_answer(answers);
     varnok::test::start_fake_portal(QString::fromUtf8(address));
     QTimer print;
     QObject::connect(&print, &QTimer::timeout, [] {
         for (const varnok::test::FakeCall& c : varnok::test::fake_calls()) {
             QString line = QStringLiteral("call ") + c.method;
-            for (const QVariant& v : c.args)
-                if (v.canConvert<QString>())
+            for (const QVariant& v : c.args) {
+                if (v.canConvert<QString>()) {
                     line += QLatin1Char(' ') + v.toString();
+                    continue;
+                }
+                const QVariantMap options = qdbus_cast<QVariantMap>(v);
+                for (auto it = options.begin(); it != options.end(); ++it)
+                    line += QLatin1Char(' ') + it.key() + QLatin1Char('=') + it.value().toString();
+            }
             std::printf("%s\n", line.toUtf8().constData());
         }
         std::fflush(stdout);

@@ -155,15 +155,18 @@ TEST(portal_session, a_restorable_session_offers_the_last_token_and_keeps_the_ne
     ASSERT_EQ(first.error, "");
     EXPECT_EQ(devices.value("persist_mode").toUInt(), 2u) << "until the user revokes it";
     EXPECT_FALSE(devices.contains("restore_token"));
-    EXPECT_EQ(kept.saved, std::vector<std::string>{"token-1"});
+    ASSERT_EQ(kept.saved.size(), 1u);
+    const std::string first_token = kept.saved[0];
+    EXPECT_FALSE(first_token.empty());
     end_session(first);
 
     Opened second;
     devices = options_of(find(open(a, second, kept), "SelectDevices"));
     ASSERT_EQ(second.error, "");
-    EXPECT_EQ(devices.value("restore_token").toString(), "token-1");
-    EXPECT_EQ(kept.saved, (std::vector<std::string>{"token-1", "token-2"}))
-        << "each token serves once: the new one replaces it";
+    EXPECT_EQ(devices.value("restore_token").toString().toStdString(), first_token);
+    ASSERT_EQ(kept.saved.size(), 2u);
+    EXPECT_NE(kept.saved[1], first_token) << "each token serves once: the new one replaces it";
+    EXPECT_EQ(kept.token, kept.saved[1]);
     end_session(second);
 
     // A session that cannot click is not restored next time.
