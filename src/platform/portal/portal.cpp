@@ -269,8 +269,21 @@ void move_to(Point p) {
 }
 
 // The desktop ended the session (the user stopped it in the shell, say).
+// What watches the open session (UI thread only): its Closed signal, and the portal
+// service going away. Both go with the session.
+struct SessionWatch {
+    std::unique_ptr<SignalSink> closed;
+    std::unique_ptr<QDBusServiceWatcher> service;
+};
+
+SessionWatch& session_watch() {
+    static SessionWatch w;
+    return w;
+}
+
 void watch_session_end(const QString& handle, std::function<void(const std::string&)> closed) {
-    auto* sink = new SignalSink([handle, closed](const QDBusMessage&) {
+    SessionWatch& w = session_watch();
+    w.closed = std::make_unique<SignalSink>([handle, closed](const QDBusMessage&) {
         {
             std::lock_guard lock(session().mutex);
             if (session().handle != handle)
@@ -279,16 +292,19 @@ void watch_session_end(const QString& handle, std::function<void(const std::stri
             session().streams.clear();
         }
         portal_screen_stop();
+        // The watch goes once this signal has returned.
+        QTimer::singleShot(0, [] { session_watch() = {}; });
         closed("the desktop ended remote control");
     });
-    QDBusConnection::sessionBus().connect(desktop_service, handle,
-                                          QStringLiteral("org.freedesktop.portal.Session"),
-                                          QStringLiteral("Closed"), sink, SLOT(take(QDBusMessage)));
+    QDBusConnection::sessionBus().connect(
+        desktop_service, handle, QStringLiteral("org.freedesktop.portal.Session"),
+        QStringLiteral("Closed"), w.closed.get(), SLOT(take(QDBusMessage)));
     // The portal service gone: no session can come back; the process ends as when the
     // display server goes.
-    auto* watcher = new QDBusServiceWatcher(desktop_service, QDBusConnection::sessionBus(),
-                                            QDBusServiceWatcher::WatchForUnregistration);
-    QObject::connect(watcher, &QDBusServiceWatcher::serviceUnregistered,
+    w.service =
+        std::make_unique<QDBusServiceWatcher>(desktop_service, QDBusConnection::sessionBus(),
+                                              QDBusServiceWatcher::WatchForUnregistration);
+    QObject::connect(w.service.get(), &QDBusServiceWatcher::serviceUnregistered,
                      [] { end_for_lost_server("varnok: lost the desktop portal; ending\n"); });
 }
 

@@ -172,13 +172,18 @@ class Portal : public QDBusVirtualObject {
 
 } // namespace
 
+namespace {
+QThread* service_thread = nullptr;
+Portal* service_object = nullptr;
+} // namespace
+
 void start_fake_portal(const QString& address) {
     qDBusRegisterMetaType<Pair>();
     qDBusRegisterMetaType<StreamEntry>();
     qDBusRegisterMetaType<QList<StreamEntry>>();
-    auto* thread = new QThread;
+    auto* thread = service_thread = new QThread;
     thread->start();
-    auto* portal = new Portal;
+    auto* portal = service_object = new Portal;
     portal->moveToThread(thread);
     QDBusConnection bus = QDBusConnection::connectToBus(address, connection_name);
     if (!bus.isConnected() || !bus.registerService(service) ||
@@ -187,6 +192,18 @@ void start_fake_portal(const QString& address) {
                      bus.lastError().message().toLocal8Bit().constData());
         std::exit(2);
     }
+}
+
+void stop_fake_portal() {
+    {
+        QDBusConnection bus(connection_name);
+        bus.unregisterObject(root, QDBusConnection::UnregisterTree);
+    }
+    QDBusConnection::disconnectFromBus(connection_name);
+    service_thread->quit();
+    service_thread->wait();
+    delete service_object;
+    delete service_thread;
 }
 
 void fake_answer(const FakeAnswers& answers) {

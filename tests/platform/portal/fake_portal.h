@@ -37,6 +37,8 @@ struct FakeCall {
 
 // Starts the service on the bus at `address` (its own connection and thread).
 void start_fake_portal(const QString& address);
+// Leaves the bus, before the application object goes.
+void stop_fake_portal();
 
 void fake_answer(const FakeAnswers& answers);
 // Every call since the last time, in order; the list is emptied.

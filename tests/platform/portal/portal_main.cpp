@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         varnok::test::start_fake_portal(QString::fromStdString(address));
         status = RUN_ALL_TESTS();
+        varnok::test::stop_fake_portal();
     }
     kill(bus_pid, SIGTERM);
     waitpid(bus_pid, nullptr, 0);
