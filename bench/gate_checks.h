@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -10,9 +11,21 @@
 #include <unistd.h>
 
 #include "engine/gate.h"
+#include "engine/matcher_module.h"
 #include "timing.h"
 
 namespace varnok::bench {
+
+// A gate on `screen` as the benchmarks time it: clicking, no wait after a failed check.
+inline Gate timed_gate(RunState& run, SettingsStore& settings, platform::ScreenCapture screen) {
+    Gate g{.run = run,
+           .settings = settings,
+           .clock = system_clock(),
+           .seams = module_gate_seams(std::move(screen), matcher_module_paths())};
+    run.clicking = true;
+    g.clock.sleep_ms = [](std::int64_t) {}; // the failed check's interval is not the cost
+    return g;
+}
 
 // A full image check with an absent template of noise, w×h, written into `dir`.
 inline void time_image_check(Gate& g, SettingsStore& settings, const std::string& dir, int w, int h,

@@ -53,13 +53,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     RunState run;
-    run.clicking = true;
     SettingsStore settings;
-    Gate g{.run = run,
-           .settings = settings,
-           .clock = system_clock(),
-           .seams = module_gate_seams(platform::x11_screen_capture(), matcher_module_paths())};
-    g.clock.sleep_ms = [](std::int64_t) {}; // the failed check's interval is not the cost
+    Gate g = bench::timed_gate(run, settings, platform::x11_screen_capture());
     // Every image check below scores the whole screen afresh (or with "plain", OpenCV's
     // whole call for comparison), not the remembered screen.
     g.seams.score = [](const Template& t, const platform::ScreenImage& screen, double) {

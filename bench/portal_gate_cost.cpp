@@ -53,13 +53,8 @@ int main(int argc, char** argv) {
     std::printf("screen %dx%d\n", probe.width, probe.height);
 
     RunState run;
-    run.clicking = true;
     SettingsStore settings;
-    Gate g{.run = run,
-           .settings = settings,
-           .clock = system_clock(),
-           .seams = module_gate_seams(screen, matcher_module_paths())};
-    g.clock.sleep_ms = [](std::int64_t) {}; // the failed check's interval is not the cost
+    Gate g = bench::timed_gate(run, settings, screen);
     g.seams.score = [](const Template& t, const platform::ScreenImage& shot, double) {
         return fresh_score(t, shot); // the whole map, as an absent template costs
     };

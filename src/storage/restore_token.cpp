@@ -16,6 +16,14 @@ namespace {
 
 constexpr std::size_t most_token_bytes = 4096;
 
+// A token is one word of visible characters.
+bool one_word(const std::string& token) {
+    for (unsigned char c : token)
+        if (c <= ' ' || c == 0x7f)
+            return false;
+    return true;
+}
+
 std::string folder_of(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
@@ -66,11 +74,8 @@ std::string load_restore_token(const std::string& path, std::string& warning) {
         token.resize(got);
         if (!token.empty() && token.back() == '\n')
             token.pop_back();
-        for (unsigned char c : token)
-            if (c <= ' ' || c == 0x7f) {
-                why = "not a token";
-                break;
-            }
+        if (!one_word(token))
+            why = "not a token";
     }
     close(fd);
     if (!why.empty()) {
@@ -92,11 +97,10 @@ bool save_restore_token(const std::string& path, const std::string& token, std::
         }
         return true;
     }
-    for (unsigned char c : token)
-        if (c <= ' ' || c == 0x7f) {
-            error = "the desktop's token is not one word";
-            return false;
-        }
+    if (!one_word(token)) {
+        error = "the desktop's token is not one word";
+        return false;
+    }
     if (!make_private_folder(folder_of(path), error))
         return false;
     return write_file_atomically(path, token + "\n", error, FileAccess::owner_only);

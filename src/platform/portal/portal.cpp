@@ -268,7 +268,6 @@ void move_to(Point p) {
                false);
 }
 
-// The desktop ended the session (the user stopped it in the shell, say).
 // What watches the open session (UI thread only): its Closed signal, and the portal
 // service going away. Both go with the session.
 struct SessionWatch {
@@ -281,6 +280,7 @@ SessionWatch& session_watch() {
     return w;
 }
 
+// The desktop ended the session (the user stopped it in the shell, say).
 void watch_session_end(const QString& handle, std::function<void(const std::string&)> closed) {
     SessionWatch& w = session_watch();
     w.closed = std::make_unique<SignalSink>([handle, closed](const QDBusMessage&) {
@@ -583,21 +583,20 @@ void open_session(uint version, std::function<void(const std::string&)> done,
                                     // interaction off) cannot click.
                                     const uint devices =
                                         started.value(QStringLiteral("devices")).toUInt();
-                                    // A session that cannot click is not restored.
-                                    if ((devices & 2) == 0) {
+                                    // A session that cannot click is closed (it would go
+                                    // on sharing the screen) and not restored.
+                                    auto unusable = [&](const std::string& why) {
                                         if (restorable)
                                             tokens.save({});
                                         close_session(handle);
-                                        return fail(portal_permission_needed);
-                                    }
+                                        fail(why);
+                                    };
+                                    if ((devices & 2) == 0)
+                                        return unusable(portal_permission_needed);
                                     std::vector<PortalStream> streams =
                                         read_streams(started.value(QStringLiteral("streams")));
-                                    if (std::string p = streams_problem(streams); !p.empty()) {
-                                        if (restorable)
-                                            tokens.save({});
-                                        close_session(handle);
-                                        return fail(p);
-                                    }
+                                    if (std::string p = streams_problem(streams); !p.empty())
+                                        return unusable(p);
                                     // Each token serves once: the new one replaces it.
                                     if (restorable)
                                         tokens.save(started.value(QStringLiteral("restore_token"))
